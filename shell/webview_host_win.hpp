@@ -1,0 +1,48 @@
+#pragma once
+// One WebView2 web view hosted in a window. Everything here runs on the UI thread.
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "shell/app.hpp"
+
+namespace shell {
+
+struct WebViewConfig {
+  std::shared_ptr<const http::Handler> assets;  // the local asset origin's handler
+  Color background;
+  int windowId = 1;  // sent in the window-identifier header
+};
+
+// What the web view reports to its window, on the UI thread.
+struct WebViewEvents {
+  // The navigation that the program started last has completed, for the first time.
+  std::function<void()> programNavigationCompleted;
+  std::function<void(bool fullScreen)> fullScreenChanged;
+  // The page gave up the keyboard focus by Tab (next) or Shift+Tab; the window parks it.
+  std::function<void(bool next)> focusLeft;
+};
+
+class WebViewHost {
+ public:
+  // Creates the web view in `window` and starts the first navigation to `startAddress` (an
+  // absolute address). Keeps dispatching messages while it waits. On failure it writes the web
+  // view error report and ends the process with status 1, so it returns only on success.
+  static std::unique_ptr<WebViewHost> create(HWND window, WebViewConfig config,
+                                             WebViewEvents events, std::string startAddress);
+  virtual ~WebViewHost() = default;
+
+  virtual void navigate(const std::string& absoluteAddress) = 0;
+  virtual bool navigationCompleted() const = 0;
+  virtual void setVisible(bool visible) = 0;
+  virtual void focus() = 0;                 // programmatic focus into the page
+  virtual void moveFocus(bool next) = 0;    // back into the page after Tab parking
+  virtual void fit() = 0;                   // bounds = the window's client area
+  virtual void notifyMoved() = 0;
+  virtual void close() = 0;
+};
+
+}  // namespace shell
