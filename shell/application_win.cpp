@@ -1,0 +1,251 @@
+// The application object: settings, single instance, the run call with its hidden dispatch
+// window and message loop, and the quit sequence.
+#include <windows.h>
+
+#include <atomic>
+#include <mutex>
+#include <shared_mutex>
+#include <thread>
+
+#include "shell/app_internal_win.hpp"
+#include "shell/dispatcher_win.hpp"
+#include "shell/display_win.hpp"
+#include "shell/open_url_win.hpp"
+#include "shell/quit_state.hpp"
+#include "shell/single_instance_win.hpp"
+#include "shell/startup_win.hpp"
+#include "shell/ui_thread_win.hpp"
+#include "shell/window_class_win.hpp"
+
+namespace shell {
+namespace {
+
+constexpr wchar_t dispatchWindowTitle[] = L"vesperlin-shell-dispatch";
+
+enum class RunState { notRun, running, ended };
+
+class ApplicationImpl final : public Application, public AppInternals, public MessageTarget {
+ public:
+  explicit ApplicationImpl(AppSettings settings) : settings_(std::move(settings)) {}
+
+  // Creation, in order: in-process parts, the launch-record task, the lock, the message window.
+  void create() {
+    if (!settings_.singleInstance) return;
+    const auto names = single_instance::namesFor(settings_.singleInstance->id);
+    single_instance::startReceiver();
+    if (!single_instance::takeLock(names)) single_instance::handOffAndExit(names);
+    instanceWindow_ = single_instance::createMessageWindow(names);
+  }
+
+  // Application
+  std::shared_ptr<Window> newWindow(WindowSettings windowSettings) override {
+    auto window = makeMainWindow(*this, std::move(windowSettings));
+    std::unique_lock lock(listsLock_);
+    windows_.push_back(window);
+    return window;
+  }
+
+  std::shared_ptr<TrayIcon> newTrayIcon() override {
+    auto icon = std::make_shared<TrayIcon>();
+    std::unique_lock lock(listsLock_);
+    trays_.push_back(makeNativeTray(*this, icon));
+    return icon;
+  }
+
+  base::Result<> openUrl(std::string_view url) override { return openInDefaultBrowser(url); }
+
+  void quit() override {
+    if (!dispatcher::live()) return;
+    handOver([this] { quitSequence(); });
+  }
+
+  base::Result<> run() override {
+    RunState expected = RunState::notRun;
+    if (!runState_.compare_exchange_strong(expected, RunState::running))
+      return base::fail("the application has already run");
+
+    makePerMonitorDpiAware();
+    displays_ = readDisplays();
+    if (displays_.empty()) fatal();
+    if (!registerWindowClass()) fatal();
+    dispatch_ = createShellWindow(this, 0, dispatchWindowTitle, WS_DISABLED, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, 0, 0, nullptr);
+    if (dispatch_ == nullptr) fatal();
+    dispatcher::publish(dispatch_);
+
+    startCreations();
+    startup::subscribeConsoleHook([this] { quit(); });
+
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+
+    quitState_.cancel();
+    removeTrayIcons();
+    runState_ = RunState::ended;
+    return {};
+  }
+
+  // AppInternals
+  const AppSettings& settings() const override { return settings_; }
+
+  std::vector<geometry::Display> displays() const override {
+    std::shared_lock lock(displaysLock_);
+    return displays_;
+  }
+
+  bool runBegun() const override { return runState_ != RunState::notRun; }
+
+  void nativeWindowAdded(HWND window) override {
+    std::unique_lock lock(listsLock_);
+    nativeWindows_.push_back(window);
+  }
+
+  void nativeWindowRemoved(HWND window) override {
+    bool empty;
+    {
+      std::unique_lock lock(listsLock_);
+      std::erase(nativeWindows_, window);
+      empty = nativeWindows_.empty();
+    }
+    if (empty && settings_.endWithLastWindow) PostQuitMessage(0);
+  }
+
+  void taskbarCreated() override {
+    if (reAddGuard_.exchange(true)) return;
+    for (NativeTray* tray : trays()) tray->reAdd();
+    // The guard stays up for a second after the re-adds, so one broadcast that reaches both
+    // top-level windows re-adds once.
+    std::thread([this] {
+      Sleep(1000);
+      reAddGuard_ = false;
+    }).detach();
+  }
+
+  // The hidden dispatch window.
+  LRESULT onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept override {
+    if (message == dispatcher::handOverMessage()) {
+      dispatcher::runPending();
+      return 0;
+    }
+    if (message == startup::taskbarCreatedMessage()) {
+      taskbarCreated();
+      return DefWindowProcW(window, message, wParam, lParam);
+    }
+    switch (message) {
+      case WM_ENDSESSION:
+        if (wParam != 0) quitOnUiThread();
+        break;
+      case WM_CLOSE:
+        quitOnUiThread();
+        return 0;
+      case WM_DESTROY:
+        dispatcher::retire();
+        quitOnUiThread();
+        break;
+      case WM_DISPLAYCHANGE:
+        refreshDisplays();
+        break;
+      case WM_SETTINGCHANGE:
+        if (wParam == SPI_SETWORKAREA) refreshDisplays();
+        if (lParam != 0 &&
+            lstrcmpW(reinterpret_cast<const wchar_t*>(lParam), L"ImmersiveColorSet") == 0)
+          colourSettingsChanged();
+        break;
+      default:
+        break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+
+ private:
+  void quitOnUiThread() { quitSequence(); }
+
+  // Runs on the UI thread, within the handling of one message, and waits for no other task.
+  void quitSequence() {
+    if (quitState_.begin()) {
+      for (auto& window : windowsSnapshot()) window->requestClose();
+      {
+        std::unique_lock lock(listsLock_);
+        windows_.clear();
+      }
+      removeTrayIcons();
+      if (instanceWindow_ != nullptr) {
+        DestroyWindow(instanceWindow_);
+        instanceWindow_ = nullptr;
+      }
+    }
+    if (dispatch_ != nullptr) {
+      // Destroying it sends WM_DESTROY here, a repeated request that adds nothing.
+      HWND window = std::exchange(dispatch_, nullptr);
+      DestroyWindow(window);
+    }
+    PostQuitMessage(0);
+  }
+
+  void startCreations() {
+    // Each creation is handed to the UI thread from a task of its own, in no fixed order.
+    for (auto& window : windowsSnapshot())
+      std::thread([window] { handOver([window] { window->create(); }); }).detach();
+    for (NativeTray* tray : trays())
+      std::thread([tray] { handOver([tray] { tray->create(); }); }).detach();
+  }
+
+  void removeTrayIcons() {
+    for (NativeTray* tray : trays()) tray->remove();
+  }
+
+  void refreshDisplays() {
+    auto fresh = readDisplays();
+    if (fresh.empty()) return;
+    std::unique_lock lock(displaysLock_);
+    displays_ = std::move(fresh);
+  }
+
+  void colourSettingsChanged() {
+    for (auto& window : windowsSnapshot()) window->colourModeChanged();
+    for (NativeTray* tray : trays()) tray->colourModeChanged();
+  }
+
+  std::vector<std::shared_ptr<NativeWindow>> windowsSnapshot() {
+    std::shared_lock lock(listsLock_);
+    return windows_;
+  }
+
+  std::vector<NativeTray*> trays() {
+    std::shared_lock lock(listsLock_);
+    std::vector<NativeTray*> result;
+    for (auto& tray : trays_) result.push_back(tray.get());
+    return result;
+  }
+
+  AppSettings settings_;
+  std::atomic<RunState> runState_{RunState::notRun};
+  QuitState quitState_;
+  std::atomic<bool> reAddGuard_{false};
+  HWND dispatch_ = nullptr;
+  HWND instanceWindow_ = nullptr;
+
+  mutable std::shared_mutex displaysLock_;
+  std::vector<geometry::Display> displays_;
+
+  mutable std::shared_mutex listsLock_;
+  std::vector<std::shared_ptr<NativeWindow>> windows_;
+  std::vector<std::unique_ptr<NativeTray>> trays_;
+  std::vector<HWND> nativeWindows_;
+};
+
+}  // namespace
+
+std::shared_ptr<Application> createApplication(AppSettings settings) {
+  static std::atomic<bool> created{false};
+  if (created.exchange(true)) return nullptr;
+  // Lives for the whole process: windows, tray icons and callbacks refer to it.
+  static auto application = std::make_shared<ApplicationImpl>(std::move(settings));
+  application->create();
+  return application;
+}
+
+}  // namespace shell

@@ -1,0 +1,432 @@
+// The main window: created hidden inside the run call, shown when its first navigation has
+// completed, with the show, focus and navigate operations and one closing.
+#include <windows.h>
+#include <dwmapi.h>
+#include <uxtheme.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <thread>
+
+#include "base/uri.hpp"
+#include "base/utf.hpp"
+#include "shell/app_internal_win.hpp"
+#include "shell/display_win.hpp"
+#include "shell/local_origin.hpp"
+#include "shell/startup_win.hpp"
+#include "shell/theme_win.hpp"
+#include "shell/ui_thread_win.hpp"
+#include "shell/webview_host_win.hpp"
+#include "shell/window_class_win.hpp"
+
+namespace shell {
+namespace {
+
+constexpr UINT_PTR visibilityFallbackTimer = 1;
+constexpr UINT visibilityFallbackMs = 3000;
+
+std::wstring wide(std::string_view text) {
+  const std::u16string u16 = base::utf8ToUtf16(text);
+  return std::wstring(u16.begin(), u16.end());
+}
+
+struct ColourMode {
+  bool appDark = false;
+  bool systemDark = false;
+  bool operator==(const ColourMode&) const = default;
+};
+
+bool personalizeValueIsZero(const wchar_t* name) {
+  DWORD value = 1, size = sizeof value;
+  if (RegGetValueW(HKEY_CURRENT_USER,
+                   L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize", name,
+                   RRF_RT_REG_DWORD, nullptr, &value, &size) != ERROR_SUCCESS)
+    return false;
+  return value == 0;
+}
+
+ColourMode readColourMode() {
+  return {personalizeValueIsZero(L"AppsUseLightTheme"),
+          personalizeValueIsZero(L"SystemUsesLightTheme")};
+}
+
+bool highContrastOn() {
+  HIGHCONTRASTW contrast{};
+  contrast.cbSize = sizeof contrast;
+  return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0) &&
+         (contrast.dwFlags & HCF_HIGHCONTRASTON);
+}
+
+class MainWindow final : public NativeWindow,
+                         public MessageTarget,
+                         public std::enable_shared_from_this<MainWindow> {
+ public:
+  MainWindow(AppInternals& app, WindowSettings settings)
+      : app_(app), settings_(std::move(settings)), startAddress_(resolve(settings_.url)) {}
+
+  // Window operations, from any thread.
+  void show() override {
+    if (!app_.runBegun()) return;
+    handOver([self = shared_from_this()] { self->showOnUi(); });
+  }
+
+  void focus() override {
+    if (!app_.runBegun()) return;
+    handOver([self = shared_from_this()] { self->focusOnUi(); });
+  }
+
+  void navigate(std::string_view address) override {
+    std::string resolved = resolve(address);
+    if (!app_.runBegun() || onUiThread()) {
+      navigateOnUi(std::move(resolved));
+      return;
+    }
+    handOver([self = shared_from_this(), resolved = std::move(resolved)]() mutable {
+      self->navigateOnUi(std::move(resolved));
+    });
+  }
+
+  // NativeWindow
+  void create() override {
+    if (created_) return;
+    created_ = true;
+    showRequested_ = true;
+
+    const auto displays = app_.displays();
+    const geometry::Size dips{settings_.width, settings_.height};
+    const double chosenScale =
+        displays.empty() ? 1.0 : displays[geometry::chooseDisplay(displays, dips.width, dips.height)].scale;
+    const geometry::Size size = geometry::physicalSize(dips, chosenScale);
+
+    window_ = createShellWindow(this, WS_EX_CONTROLPARENT | WS_EX_APPWINDOW,
+                                wide(settings_.title).c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                CW_USEDEFAULT, size.width, size.height, nullptr);
+    if (window_ == nullptr) fatal();
+
+    const double ownScale = dpiForWindow(window_) / 96.0;
+    if (ownScale != chosenScale) {
+      const geometry::Size own = geometry::physicalSize(dips, ownScale);
+      SetWindowPos(window_, nullptr, 0, 0, own.width, own.height,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
+    WebViewConfig config;
+    config.assets = app_.settings().assets;
+    config.background = settings_.background;
+    config.windowId = 1;
+    WebViewEvents events;
+    std::weak_ptr<MainWindow> weak = shared_from_this();
+    events.programNavigationCompleted = [weak] {
+      if (auto self = weak.lock()) self->firstAppearance();
+    };
+    events.fullScreenChanged = [weak](bool on) {
+      if (auto self = weak.lock()) self->setFullScreen(on);
+    };
+    events.focusLeft = [weak](bool) {
+      if (auto self = weak.lock()) self->parkFocus();
+    };
+    std::string start;
+    {
+      std::lock_guard lock(addressLock_);
+      start = startAddress_;
+    }
+    webview_ = WebViewHost::create(window_, std::move(config), std::move(events), start);
+
+    app_.nativeWindowAdded(window_);
+    setIcon();
+    colourMode_ = readColourMode();
+    if (colourMode_.appDark) theme::allowDarkModeForWindow(window_, true);
+    applyColourMode();
+    background_ = CreateSolidBrush(
+        RGB(settings_.background.r, settings_.background.g, settings_.background.b));
+    centre();
+  }
+
+  void requestClose() override {
+    std::thread([self = shared_from_this()] { self->closing(); }).detach();
+  }
+
+  void colourModeChanged() override {
+    if (window_ == nullptr || destroyed()) return;
+    const ColourMode now = readColourMode();
+    if (now == colourMode_) return;
+    colourMode_ = now;
+    applyColourMode();
+  }
+
+  // MessageTarget
+  LRESULT onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept override {
+    if (message == startup::taskbarCreatedMessage()) {
+      app_.taskbarCreated();
+      return DefWindowProcW(window, message, wParam, lParam);
+    }
+    switch (message) {
+      case WM_CLOSE:
+        // Closing is decided on a task of its own; nothing here can refuse it.
+        requestClose();
+        return 0;
+      case WM_DESTROY:
+        KillTimer(window, visibilityFallbackTimer);
+        app_.nativeWindowRemoved(window);
+        break;
+      case WM_NCDESTROY:
+        detachTarget(window);
+        if (background_ != nullptr) DeleteObject(std::exchange(background_, nullptr));
+        break;
+      case WM_ERASEBKGND:
+        if (background_ != nullptr) {
+          RECT client;
+          GetClientRect(window, &client);
+          FillRect(reinterpret_cast<HDC>(wParam), &client, background_);
+          return 1;
+        }
+        break;
+      case WM_GETMINMAXINFO:
+        if (!fullScreen_) {
+          const auto minimum = geometry::minimumTrackSize(settings_.minWidth, settings_.minHeight,
+                                                          static_cast<int>(dpiForWindow(window)));
+          auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+          info->ptMinTrackSize = POINT{minimum.width, minimum.height};
+          return 0;
+        }
+        break;
+      case WM_DPICHANGED: {
+        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(window, nullptr, suggested->left, suggested->top,
+                     suggested->right - suggested->left, suggested->bottom - suggested->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+      }
+      case WM_SIZE:
+        if (webview_ != nullptr) {
+          if (wParam == SIZE_MINIMIZED) {
+            minimised_ = true;
+            webview_->setVisible(false);
+          } else {
+            webview_->fit();
+            if (minimised_) {
+              minimised_ = false;
+              if (windowShown_ && webview_->navigationCompleted()) webview_->setVisible(true);
+            }
+          }
+        }
+        break;
+      case WM_MOVE:
+      case WM_MOVING:
+        if (webview_ != nullptr) webview_->notifyMoved();
+        break;
+      case WM_TIMER:
+        if (wParam == visibilityFallbackTimer) {
+          KillTimer(window, visibilityFallbackTimer);
+          fallbackArmed_ = false;
+          if (webview_ != nullptr && !webview_->navigationCompleted()) webview_->setVisible(true);
+          return 0;
+        }
+        break;
+      case WM_KEYDOWN:
+        if (wParam == VK_TAB && focusParked_ && !(GetKeyState(VK_CONTROL) & 0x8000) &&
+            webview_ != nullptr) {
+          focusParked_ = false;
+          webview_->moveFocus(!(GetKeyState(VK_SHIFT) & 0x8000));
+          return 0;
+        }
+        break;
+      case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE && !focusParked_ && IsWindowEnabled(window) &&
+            !IsIconic(window) && webview_ != nullptr)
+          webview_->focus();
+        break;
+      case WM_SETFOCUS:
+        if (!focusParked_) focusOnUi();
+        break;
+      default:
+        break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+
+ private:
+  static std::string resolve(std::string_view address) {
+    return base::resolveReference(localOriginRoot, address).value_or(std::string());
+  }
+
+  bool destroyed() const {
+    std::shared_lock lock(destroyedLock_);
+    return destroyed_;
+  }
+
+  void showOnUi() {
+    if (!created_) create();
+    if (destroyed() || window_ == nullptr) return;
+    ShowWindow(window_, SW_SHOW);
+    windowShown_ = true;
+    showRequested_ = true;
+    SetWindowDisplayAffinity(window_, WDA_NONE);
+    if (webview_ != nullptr && webview_->navigationCompleted()) {
+      webview_->setVisible(true);
+      stopFallback();
+    } else if (!fallbackArmed_) {
+      fallbackArmed_ = SetTimer(window_, visibilityFallbackTimer, visibilityFallbackMs, nullptr) != 0;
+    }
+  }
+
+  void focusOnUi() {
+    if (!created_ || window_ == nullptr || destroyed()) return;
+    SetForegroundWindow(window_);
+    if (!IsWindowEnabled(window_)) return;
+    if (IsIconic(window_)) {
+      ShowWindow(window_, SW_RESTORE);
+      if (webview_ != nullptr) webview_->focus();
+      enforceMinimumSize();
+    }
+    if (webview_ != nullptr) webview_->focus();
+  }
+
+  void navigateOnUi(std::string address) {
+    {
+      std::lock_guard lock(addressLock_);
+      startAddress_ = address;
+    }
+    if (created_ && webview_ != nullptr && !destroyed()) webview_->navigate(address);
+  }
+
+  void firstAppearance() {
+    stopFallback();
+    webview_->setVisible(false);
+    webview_->setVisible(true);
+    if (GetForegroundWindow() == window_) focusOnUi();
+    if (showRequested_ && !windowShown_) {
+      showOnUi();
+      RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    }
+  }
+
+  void stopFallback() {
+    if (fallbackArmed_) KillTimer(window_, visibilityFallbackTimer);
+    fallbackArmed_ = false;
+  }
+
+  void parkFocus() {
+    focusParked_ = true;
+    SetFocus(window_);
+  }
+
+  void enforceMinimumSize() {
+    RECT rect;
+    if (!GetWindowRect(window_, &rect)) return;
+    const int dpi = static_cast<int>(dpiForWindow(window_));
+    const auto size = geometry::enforceMinimum({rect.right - rect.left, rect.bottom - rect.top},
+                                               {settings_.minWidth, settings_.minHeight}, dpi);
+    if (size.width != rect.right - rect.left || size.height != rect.bottom - rect.top)
+      SetWindowPos(window_, nullptr, 0, 0, size.width, size.height,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+
+  void centre() {
+    RECT rect;
+    GetWindowRect(window_, &rect);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &info)) return;
+    const auto position = geometry::centre(toRect(rect), toRect(info.rcWork));
+    SetWindowPos(window_, HWND_TOP, position.x, position.y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+
+  void setIcon() {
+    const auto png = app_.settings().icon;
+    if (png.empty()) return;
+    icon_ = CreateIconFromResourceEx(const_cast<PBYTE>(png.data()), static_cast<DWORD>(png.size()),
+                                     TRUE, 0x00030000, GetSystemMetrics(SM_CXICON),
+                                     GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR);
+    if (icon_ != nullptr)
+      SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+  }
+
+  void applyColourMode() {
+    if (highContrastOn()) return;
+    const auto version = startup::windowsVersion();
+    if (version.major < 10 || version.build < 17763) return;
+    const BOOL dark = colourMode_.appDark ? TRUE : FALSE;
+    DwmSetWindowAttribute(window_, version.build < 18985 ? 19 : 20, &dark, sizeof dark);
+    SetWindowTheme(window_,
+                   colourMode_.appDark && theme::shouldAppsUseDarkMode() ? L"DarkMode_Explorer"
+                                                                         : L"Explorer",
+                   nullptr);
+    theme::refreshImmersiveColorPolicyState();
+    theme::flushMenuThemes();
+    theme::allowDarkModeForWindow(window_, colourMode_.appDark);
+    RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+  }
+
+  void setFullScreen(bool on) {
+    if (on == fullScreen_) return;
+    if (on) {
+      savedStyle_ = GetWindowLongW(window_, GWL_STYLE);
+      savedPlacement_.length = sizeof savedPlacement_;
+      GetWindowPlacement(window_, &savedPlacement_);
+      MONITORINFO info{};
+      info.cbSize = sizeof info;
+      GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &info);
+      fullScreen_ = true;
+      SetWindowLongW(window_, GWL_STYLE,
+                     savedStyle_ & ~(WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX |
+                                     WS_MAXIMIZEBOX));
+      const RECT& m = info.rcMonitor;
+      SetWindowPos(window_, HWND_TOP, m.left, m.top, m.right - m.left, m.bottom - m.top,
+                   SWP_FRAMECHANGED | SWP_NOOWNERZORDER);
+      if (webview_ != nullptr) webview_->focus();
+    } else {
+      fullScreen_ = false;
+      SetWindowLongW(window_, GWL_STYLE, savedStyle_);
+      SetWindowPlacement(window_, &savedPlacement_);
+      SetWindowPos(window_, nullptr, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
+    }
+  }
+
+  // Runs on a background task: one closing proceeds however many requests race.
+  void closing() {
+    if (closingBegun_.exchange(true)) return;
+    handOver([this] {
+      std::unique_lock lock(destroyedLock_);
+      destroyed_ = true;
+    });
+    handOver([this] {
+      if (webview_ != nullptr) webview_->close();
+      if (window_ != nullptr) DestroyWindow(window_);
+    });
+  }
+
+  AppInternals& app_;
+  const WindowSettings settings_;
+  std::mutex addressLock_;
+  std::string startAddress_;
+  HWND window_ = nullptr;
+  std::unique_ptr<WebViewHost> webview_;
+  HICON icon_ = nullptr;
+  HBRUSH background_ = nullptr;
+  ColourMode colourMode_;
+
+  bool created_ = false;
+  bool showRequested_ = false;
+  bool windowShown_ = false;
+  bool fallbackArmed_ = false;
+  bool minimised_ = false;
+  bool focusParked_ = false;
+  bool fullScreen_ = false;
+  LONG savedStyle_ = 0;
+  WINDOWPLACEMENT savedPlacement_{};
+  std::atomic<bool> closingBegun_{false};
+  mutable std::shared_mutex destroyedLock_;
+  bool destroyed_ = false;
+};
+
+}  // namespace
+
+std::shared_ptr<NativeWindow> makeMainWindow(AppInternals& app, WindowSettings settings) {
+  return std::make_shared<MainWindow>(app, std::move(settings));
+}
+
+}  // namespace shell
