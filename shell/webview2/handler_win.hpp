@@ -1,0 +1,97 @@
+#pragma once
+// Small COM helpers for talking to the web view: a lambda turned into a handler object, owned
+// CoTaskMem strings, and UTF-8/UTF-16 at the COM boundary.
+
+#include <windows.h>
+#include <wrl/client.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "base/utf.hpp"
+
+namespace shell::webview2 {
+
+using Microsoft::WRL::ComPtr;
+
+namespace detail {
+template <class>
+struct InvokeOf;
+template <class C, class... Args>
+struct InvokeOf<HRESULT (STDMETHODCALLTYPE C::*)(Args...)> {
+  template <class Interface, class F>
+  struct Object final : Interface {
+    explicit Object(F f) : f_(std::move(f)) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) noexcept override {
+      if (out == nullptr) return E_POINTER;
+      if (iid == __uuidof(Interface) || iid == __uuidof(IUnknown)) {
+        *out = static_cast<Interface*>(this);
+        AddRef();
+        return S_OK;
+      }
+      *out = nullptr;
+      return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() noexcept override { return ++count_; }
+    ULONG STDMETHODCALLTYPE Release() noexcept override {
+      const ULONG left = --count_;
+      if (left == 0) delete this;
+      return left;
+    }
+    // No fault may cross back into the runtime.
+    HRESULT STDMETHODCALLTYPE Invoke(Args... args) noexcept override { return f_(args...); }
+
+   private:
+    ~Object() = default;
+    std::atomic<ULONG> count_{1};
+    F f_;
+  };
+};
+}  // namespace detail
+
+// A handler object whose Invoke runs `f` (which returns HRESULT), e.g.
+// handler<ICoreWebView2NavigationCompletedEventHandler>([](ICoreWebView2*, auto* args) {...}).
+template <class Interface, class F>
+ComPtr<Interface> handler(F f) {
+  using Object =
+      typename detail::InvokeOf<decltype(&Interface::Invoke)>::template Object<Interface, F>;
+  ComPtr<Interface> made;
+  made.Attach(new Object(std::move(f)));
+  return made;
+}
+
+struct CoTaskFree {
+  void operator()(void* p) const noexcept { CoTaskMemFree(p); }
+};
+// A string the runtime handed us to free.
+using CoTaskString = std::unique_ptr<wchar_t, CoTaskFree>;
+
+inline std::wstring wide(std::string_view text) {
+  const std::u16string converted = base::utf8ToUtf16(text);
+  return std::wstring(converted.begin(), converted.end());
+}
+
+inline std::string narrow(std::wstring_view text) {
+  return base::utf16ToUtf8(
+      std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
+}
+
+inline std::string narrow(const wchar_t* text) {
+  return text == nullptr ? std::string() : narrow(std::wstring_view(text));
+}
+
+// Copies `text` into CoTaskMem for an out-parameter; the caller frees it.
+inline HRESULT coTaskCopy(std::wstring_view text, LPWSTR* out) {
+  if (out == nullptr) return E_POINTER;
+  auto* copy = static_cast<wchar_t*>(CoTaskMemAlloc((text.size() + 1) * sizeof(wchar_t)));
+  if (copy == nullptr) return E_OUTOFMEMORY;
+  text.copy(copy, text.size());
+  copy[text.size()] = L'\0';
+  *out = copy;
+  return S_OK;
+}
+
+}  // namespace shell::webview2
