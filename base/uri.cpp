@@ -203,9 +203,12 @@ std::string removeDotSegments(std::string_view input) {
 
 // Section 5.2.3.
 std::string merge(const Reference& base, std::string_view path) {
-  if (base.authority && base.path.empty()) return "/" + std::string(path);
-  const std::size_t slash = base.path.rfind('/');
-  std::string merged(slash == npos ? std::string_view() : base.path.substr(0, slash + 1));
+  std::string merged;
+  if (base.authority && base.path.empty()) {
+    merged = "/";
+  } else if (const std::size_t slash = base.path.rfind('/'); slash != npos) {
+    merged = base.path.substr(0, slash + 1);
+  }
   merged += path;
   return merged;
 }
