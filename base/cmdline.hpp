@@ -9,10 +9,11 @@
 
 namespace base {
 
-// Splits like CommandLineToArgvW: the first word (the program path) ends at the first blank or
-// tab outside quotes and takes no backslash escapes; later words follow the 2N / 2N+1 backslash
-// rules and "" inside quotes. Words come back as UTF-8 (unpaired surrogates become U+FFFD).
-// An empty command line gives no words.
+// Splits like CommandLineToArgvW: the first word (the program path) takes no backslash escapes;
+// opened by a quote it ends at the next quote (the next word starts right after it), otherwise
+// at the first blank or tab. Later words follow the 2N / 2N+1 backslash rules, and "" inside
+// quotes gives a literal quote and closes the quoted part. Words come back as UTF-8 (unpaired
+// surrogates become U+FFFD). An empty command line gives no words.
 std::vector<std::string> splitCommandLine(std::u16string_view line);
 std::vector<std::u16string> splitCommandLine16(std::u16string_view line);
 

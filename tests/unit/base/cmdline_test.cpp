@@ -136,19 +136,19 @@ TEST(BuildCommandLine, QuotesEachWordAndJoinsWithBlanks) {
 
 // Random arguments made of the characters that matter to the rules come back unchanged.
 TEST(BuildCommandLine, RoundTripsThroughTheSplitter) {
-  const char* const pieces[] = {"a",  "b",    " ",  "\t",     "\"",
-                                "\\", "\\\\", "\n", "\u00e4", "\U0001F600"};
+  const char* const letters[] = {"a",  "b",    " ",  "\t",     "\"",
+                                 "\\", "\\\\", "\n", "\u00e4", "\U0001F600"};
   std::mt19937 random(1542);
   std::uniform_int_distribution<int> count(0, 5);
   std::uniform_int_distribution<int> length(0, 8);
-  std::uniform_int_distribution<std::size_t> piece(0, std::size(pieces) - 1);
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(letters) - 1);
   const char* const programs[] = {"p", "C:\\Program Files\\Vesperlin\\vesperlin.exe", ""};
 
   for (int round = 0; round < 5000; ++round) {
     std::vector<std::string> words = {programs[round % std::size(programs)]};
     for (int n = count(random); n > 0; --n) {
       std::string argument;
-      for (int k = length(random); k > 0; --k) argument += pieces[piece(random)];
+      for (int k = length(random); k > 0; --k) argument += letters[pick(random)];
       words.push_back(argument);
     }
     const std::string line = buildCommandLine(words);

@@ -39,15 +39,15 @@ std::u16string units(std::size_t count, char16_t unit = u'a') {
   return std::u16string(count, unit);
 }
 
-std::string repeat(std::string_view piece, std::size_t count) {
+std::string repeat(std::string_view part, std::size_t count) {
   std::string out;
-  for (std::size_t i = 0; i < count; ++i) out += piece;
+  for (std::size_t i = 0; i < count; ++i) out += part;
   return out;
 }
 
-std::u16string repeat16(std::u16string_view piece, std::size_t count) {
+std::u16string repeat16(std::u16string_view part, std::size_t count) {
   std::u16string out;
-  for (std::size_t i = 0; i < count; ++i) out += piece;
+  for (std::size_t i = 0; i < count; ++i) out += part;
   return out;
 }
 
