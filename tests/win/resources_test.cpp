@@ -438,6 +438,8 @@ int selfThroughRealHandle() {
   return self ? dpiAwarenessOf(self.get()) : -1;
 }
 
+// Only a question from outside can show the manifest's effect: asked from inside, Wine 8 calls
+// every process per-monitor aware, with any manifest or none.
 TEST(StartedProcess, IsDpiAwareBeforeAnyOfItsCodeRuns) {
   if (int self = selfThroughRealHandle(); self != 2) {
     GTEST_SKIP() << "this system does not report another process's DPI awareness: asked about "
