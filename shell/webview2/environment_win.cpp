@@ -1,0 +1,231 @@
+#include "shell/webview2/environment_win.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include "shell/webview2/report.hpp"
+#include "shell/webview2/runtime_lookup.hpp"
+#include "shell/webview2/system_win.hpp"
+
+namespace shell::webview2 {
+namespace {
+
+// The options the environment is created with; the runtime asks for either interface.
+class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions,
+                                 public ICoreWebView2EnvironmentOptions2 {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) noexcept override {
+    if (out == nullptr) return E_POINTER;
+    if (iid == __uuidof(IUnknown) || iid == __uuidof(ICoreWebView2EnvironmentOptions)) {
+      *out = static_cast<ICoreWebView2EnvironmentOptions*>(this);
+    } else if (iid == __uuidof(ICoreWebView2EnvironmentOptions2)) {
+      *out = static_cast<ICoreWebView2EnvironmentOptions2*>(this);
+    } else {
+      *out = nullptr;
+      return E_NOINTERFACE;
+    }
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() noexcept override { return ++count_; }
+  ULONG STDMETHODCALLTYPE Release() noexcept override {
+    const ULONG left = --count_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+  HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) noexcept override {
+    return coTaskCopy(arguments_, value);
+  }
+  HRESULT STDMETHODCALLTYPE put_AdditionalBrowserArguments(LPCWSTR value) noexcept override {
+    arguments_ = value ? value : L"";
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Language(LPWSTR* value) noexcept override {
+    return coTaskCopy(language_, value);
+  }
+  HRESULT STDMETHODCALLTYPE put_Language(LPCWSTR value) noexcept override {
+    language_ = value ? value : L"";
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_TargetCompatibleBrowserVersion(LPWSTR* value) noexcept override {
+    return coTaskCopy(targetVersion_, value);
+  }
+  HRESULT STDMETHODCALLTYPE put_TargetCompatibleBrowserVersion(LPCWSTR value) noexcept override {
+    targetVersion_ = value ? value : L"";
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_AllowSingleSignOnUsingOSPrimaryAccount(BOOL* allow) noexcept override {
+    if (allow == nullptr) return E_POINTER;
+    *allow = singleSignOn_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_AllowSingleSignOnUsingOSPrimaryAccount(BOOL allow) noexcept override {
+    singleSignOn_ = allow;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_ExclusiveUserDataFolderAccess(BOOL* value) noexcept override {
+    if (value == nullptr) return E_POINTER;
+    *value = exclusiveAccess_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_ExclusiveUserDataFolderAccess(BOOL value) noexcept override {
+    exclusiveAccess_ = value;
+    return S_OK;
+  }
+
+ private:
+  ~EnvironmentOptions() = default;
+  std::atomic<ULONG> count_{1};
+  std::wstring arguments_;
+  std::wstring language_;
+  std::wstring targetVersion_ = wide(minimumRuntimeVersionText);
+  BOOL singleSignOn_ = FALSE;
+  BOOL exclusiveAccess_ = FALSE;
+};
+
+// What the completion handlers report back to the waiting UI thread. Shared with them, since a
+// completion may arrive after the wait has given up.
+struct Creation {
+  bool finished = false;
+  bool abandoned = false;
+  std::optional<base::Error> error;
+  ComPtr<ICoreWebView2Environment> environment;
+  ComPtr<ICoreWebView2Controller> controller;
+};
+
+void closeQuietly(const ComPtr<ICoreWebView2Controller>& controller) {
+  if (controller) controller->Close();
+}
+
+// The runtime's client library stays loaded until the process ends: its windows and threads
+// live in it, and a rebuild loads it again.
+base::Result<CreateWebViewEnvironmentWithOptionsInternalFn> entryPoint(const std::string& library) {
+  HMODULE module = LoadLibraryW(wide(library).c_str());
+  if (module == nullptr) {
+    return base::fail(std::string(loadLibraryPrefix) + systemText(GetLastError()));
+  }
+  FARPROC entry = GetProcAddress(module, "CreateWebViewEnvironmentWithOptionsInternal");
+  if (entry == nullptr) {
+    return base::fail(std::string(entryPointPrefix) + systemText(GetLastError()));
+  }
+  return reinterpret_cast<CreateWebViewEnvironmentWithOptionsInternalFn>(
+      reinterpret_cast<void*>(entry));
+}
+
+// Takes and dispatches messages until the creation has finished, for at most the limit. A quit
+// message ends the wait at once and is put back for the message loop.
+base::Result<> waitFor(const Creation& creation) {
+  const auto deadline = std::chrono::steady_clock::now() + creationLimit;
+  const auto timedOut = [] {
+    return base::fail(creationTimeoutText(std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::milliseconds(creationLimit))));
+  };
+  while (!creation.finished) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return timedOut();
+    MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(left.count()), QS_ALLINPUT,
+                                MWMO_INPUTAVAILABLE);
+    MSG message;
+    while (!creation.finished && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(message.wParam));
+        return timedOut();
+      }
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+void emptyOverrideVariables() {
+  for (const wchar_t* name :
+       {L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", L"WEBVIEW2_USER_DATA_FOLDER",
+        L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", L"WEBVIEW2_PIPE_FOR_SCRIPT_DEBUGGER"}) {
+    SetEnvironmentVariableW(name, L"");
+  }
+  SetEnvironmentVariableW(L"WEBVIEW2_RELEASE_CHANNEL_PREFERENCE", L"0");
+}
+
+base::Result<CreatedWebView> createWebView(HWND window, const std::string& profileFolder) {
+  const auto loaderFailure = [](base::Error error) {
+    return base::wrapped(std::string(loaderPrefix), std::move(error));
+  };
+  auto runtime = findInstalledRuntime();
+  if (!runtime) return loaderFailure(std::move(runtime.error()));
+  if (!*runtime) return loaderFailure(base::makeError(std::string(noRuntimeText)));
+  auto entry = entryPoint((*runtime)->clientLibrary);
+  if (!entry) return loaderFailure(std::move(entry.error()));
+  emptyOverrideVariables();
+
+  auto creation = std::make_shared<Creation>();
+  auto controllerDone = handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
+      [creation](HRESULT code, ICoreWebView2Controller* controller) -> HRESULT {
+        if (creation->abandoned || creation->finished) {
+          if (controller != nullptr) controller->Close();
+          return S_OK;
+        }
+        if (FAILED(code) || controller == nullptr) {
+          const HRESULT shown = FAILED(code) ? code : E_POINTER;
+          creation->error = base::makeError(controllerFailedText(
+              static_cast<std::uint32_t>(shown), systemText(shown)));
+        } else {
+          creation->controller = controller;
+        }
+        creation->finished = true;
+        return S_OK;
+      });
+  auto environmentDone = handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
+      [creation, window, controllerDone](HRESULT code,
+                                         ICoreWebView2Environment* environment) -> HRESULT {
+        if (creation->abandoned || creation->finished) return S_OK;
+        if (FAILED(code) || environment == nullptr) {
+          creation->error = base::makeError(
+              environmentFailedText(static_cast<std::uint32_t>(FAILED(code) ? code : E_POINTER)));
+          creation->finished = true;
+          return S_OK;
+        }
+        writeLine(lines::environmentCreated);
+        creation->environment = environment;
+        const HRESULT started = environment->CreateCoreWebView2Controller(window, controllerDone.Get());
+        if (FAILED(started)) {
+          creation->error = base::makeError(
+              controllerFailedText(static_cast<std::uint32_t>(started), systemText(started)));
+          creation->finished = true;
+        }
+        return S_OK;
+      });
+
+  ComPtr<ICoreWebView2EnvironmentOptions> options;
+  options.Attach(new EnvironmentOptions());
+  const std::wstring folder = wide(profileFolder);
+  const HRESULT called = (*entry)(TRUE, 0, folder.c_str(), options.Get(), environmentDone.Get());
+  if (called != S_OK) {  // any nonzero result, S_FALSE included
+    creation->abandoned = true;
+    return loaderFailure(base::makeError(systemText(called)));
+  }
+
+  if (auto waited = waitFor(*creation); !waited) {
+    creation->abandoned = true;
+    closeQuietly(creation->controller);
+    return base::traced(std::move(waited.error()));
+  }
+  if (creation->error) return base::traced(std::move(*creation->error));
+
+  CreatedWebView created{creation->environment, creation->controller, nullptr};
+  const HRESULT got = created.controller->get_CoreWebView2(&created.webview);
+  if (FAILED(got) || !created.webview) {
+    closeQuietly(created.controller);
+    const HRESULT shown = FAILED(got) ? got : E_POINTER;
+    return base::fail(controllerFailedText(static_cast<std::uint32_t>(shown), systemText(shown)));
+  }
+  return created;
+}
+
+}  // namespace shell::webview2

@@ -1,0 +1,292 @@
+// The runtime's entry point, the journal, and the control window through which tests command
+// the stand-in.
+#include <charconv>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <mutex>
+
+#include "objects.hpp"
+
+namespace standin {
+namespace {
+
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+
+std::string environment(const wchar_t* name) {
+  wchar_t value[32768];
+  const DWORD length = GetEnvironmentVariableW(name, value, 32768);
+  if (length == 0 || length >= 32768) return {};
+  return narrow(std::wstring_view(value, length));
+}
+
+struct Journal {
+  std::mutex lock;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  Journal() {
+    const std::string path = environment(L"VESPERLIN_STANDIN_JOURNAL");
+    if (path.empty()) return;
+    file = CreateFileW(wide(path).c_str(), FILE_APPEND_DATA,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+};
+
+Journal& theJournal() {
+  static Journal journal;
+  return journal;
+}
+
+struct Queue {
+  HWND window = nullptr;
+  std::mutex lock;
+  std::deque<std::function<void()>> work;
+  std::map<UINT_PTR, std::function<void()>> timers;
+  UINT_PTR nextTimer = 1;
+};
+
+Queue& queue() {
+  static Queue q;
+  return q;
+}
+
+constexpr UINT runWork = WM_APP + 1;
+constexpr UINT runCommandMessage = WM_APP + 2;
+
+bool parseNumber(std::string_view text, int& out) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+LRESULT CALLBACK controlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COPYDATA: {
+      const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+      if (data == nullptr || data->lpData == nullptr) return FALSE;
+      // Answer the sender at once; the command runs later, from this thread's own loop.
+      std::string command(static_cast<const char*>(data->lpData), data->cbData);
+      while (!command.empty() && command.back() == '\0') command.pop_back();
+      post([command] { runCommand(command); });
+      return TRUE;
+    }
+    case runWork: {
+      std::deque<std::function<void()>> now;
+      {
+        std::lock_guard guard(queue().lock);
+        now.swap(queue().work);
+      }
+      for (auto& work : now) work();
+      return 0;
+    }
+    case WM_TIMER: {
+      KillTimer(window, wParam);
+      std::function<void()> work;
+      {
+        std::lock_guard guard(queue().lock);
+        auto found = queue().timers.find(wParam);
+        if (found == queue().timers.end()) return 0;
+        work = std::move(found->second);
+        queue().timers.erase(found);
+      }
+      work();
+      return 0;
+    }
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void journalOptions(IUnknown* options) {
+  std::string line = "options";
+  ComPtr<ICoreWebView2EnvironmentOptions> first;
+  if (options != nullptr &&
+      SUCCEEDED(options->QueryInterface(__uuidof(ICoreWebView2EnvironmentOptions),
+                                        reinterpret_cast<void**>(first.GetAddressOf())))) {
+    const auto text = [](HRESULT (STDMETHODCALLTYPE ICoreWebView2EnvironmentOptions::*get)(LPWSTR*),
+                         ICoreWebView2EnvironmentOptions* o) {
+      LPWSTR value = nullptr;
+      if (FAILED((o->*get)(&value))) return std::string("<failed>");
+      const shell::webview2::CoTaskString owned(value);
+      return narrow(value);
+    };
+    BOOL sso = TRUE;
+    first->get_AllowSingleSignOnUsingOSPrimaryAccount(&sso);
+    line += " target=" + text(&ICoreWebView2EnvironmentOptions::get_TargetCompatibleBrowserVersion, first.Get());
+    line += " args=" + text(&ICoreWebView2EnvironmentOptions::get_AdditionalBrowserArguments, first.Get());
+    line += " language=" + text(&ICoreWebView2EnvironmentOptions::get_Language, first.Get());
+    line += " sso=" + std::to_string(sso ? 1 : 0);
+  } else {
+    line += " none";
+  }
+  ComPtr<ICoreWebView2EnvironmentOptions2> second;
+  if (options != nullptr &&
+      SUCCEEDED(options->QueryInterface(__uuidof(ICoreWebView2EnvironmentOptions2),
+                                        reinterpret_cast<void**>(second.GetAddressOf())))) {
+    BOOL exclusive = TRUE;
+    second->get_ExclusiveUserDataFolderAccess(&exclusive);
+    line += " exclusive=" + std::to_string(exclusive ? 1 : 0);
+  } else {
+    line += " exclusive=none";
+  }
+  journal(line);
+}
+
+}  // namespace
+
+void journal(std::string_view line) {
+  Journal& j = theJournal();
+  if (j.file == INVALID_HANDLE_VALUE) return;
+  std::string text(line);
+  text += '\n';
+  std::lock_guard guard(j.lock);
+  DWORD written = 0;
+  WriteFile(j.file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  FlushFileBuffers(j.file);
+}
+
+std::string printable(std::string_view text, std::size_t limit) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size() && i < limit; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\\') {
+      out += "\\\\";
+    } else if (c < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+      out += escaped;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  if (text.size() > limit) out += "...";
+  return out;
+}
+
+Behaviour& behaviour() {
+  static Behaviour b = [] {
+    Behaviour made;
+    made.fail = environment(L"VESPERLIN_STANDIN_FAIL");
+    int delay = 0;
+    if (parseNumber(environment(L"VESPERLIN_STANDIN_DELAY_MS"), delay) && delay > 0) {
+      made.delayMs = static_cast<unsigned>(delay);
+    }
+    return made;
+  }();
+  return b;
+}
+
+void ensureControlWindow() {
+  if (queue().window != nullptr) return;
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = controlProc;
+  wc.hInstance = reinterpret_cast<HINSTANCE>(&__ImageBase);
+  wc.lpszClassName = L"VesperlinStandInControl";
+  RegisterClassExW(&wc);
+  queue().window = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                   wc.hInstance, nullptr);
+}
+
+void post(std::function<void()> work) {
+  {
+    std::lock_guard guard(queue().lock);
+    queue().work.push_back(std::move(work));
+  }
+  PostMessageW(queue().window, runWork, 0, 0);
+}
+
+void after(unsigned milliseconds, std::function<void()> work) {
+  UINT_PTR id;
+  {
+    std::lock_guard guard(queue().lock);
+    id = queue().nextTimer++;
+    queue().timers[id] = std::move(work);
+  }
+  SetTimer(queue().window, id, milliseconds, nullptr);
+}
+
+void runCommand(std::string_view command) {
+  journal("command " + printable(command, 200));
+  const std::size_t blank = command.find(' ');
+  const std::string_view name = command.substr(0, blank);
+  const std::string_view rest = blank == std::string_view::npos ? "" : command.substr(blank + 1);
+  int number = 0;
+  const bool numeric = parseNumber(rest, number);
+  auto view = currentWebView();
+  auto controller = currentController();
+
+  if (name == "process-failed" && numeric && view) {
+    view->raiseProcessFailed(number);
+  } else if (name == "fullscreen" && numeric && view) {
+    view->raiseFullScreen(number != 0);
+  } else if (name == "key" && controller) {
+    int key = 0, alt = 0;
+    const std::size_t space = rest.find(' ');
+    if (parseNumber(rest.substr(0, space), key) &&
+        (space == std::string_view::npos || parseNumber(rest.substr(space + 1), alt))) {
+      controller->raiseKey(static_cast<UINT>(key), alt != 0);
+    }
+  } else if (name == "web-message" && view) {
+    view->raiseWebMessage(wide(rest), true);
+  } else if (name == "web-message-json" && view) {
+    view->raiseWebMessage(wide(rest), false);
+  } else if (name == "navigate-complete" && numeric && view) {
+    view->raiseNavigationCompleted(number != 0);
+  } else if (name == "navigation-result" && numeric) {
+    behaviour().navigationSucceeds = number != 0;
+  } else if (name == "request" && view) {
+    view->fetch(wide(rest), false);
+  } else if (name == "move-focus" && controller) {
+    controller->raiseMoveFocus(rest == "next");
+  } else if (name == "permission" && numeric && view) {
+    view->raisePermission(number);
+  } else if (name == "fail") {
+    behaviour().fail = rest == "none" ? "" : std::string(rest);
+  } else if (name == "post-quit") {
+    PostQuitMessage(0);
+  } else {
+    journal("command-ignored " + printable(command, 200));
+    return;
+  }
+  journal("done " + printable(command, 200));
+}
+
+}  // namespace standin
+
+extern "C" HRESULT STDMETHODCALLTYPE CreateWebViewEnvironmentWithOptionsInternal(
+    BOOL checkRunningInstance, INT32 runtimeType, LPCWSTR userDataFolder,
+    IUnknown* environmentOptions,
+    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+  using namespace standin;
+  journal("entry " + std::to_string(checkRunningInstance) + " " + std::to_string(runtimeType));
+  journal("profile " + narrow(userDataFolder));
+  for (const wchar_t* name :
+       {L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", L"WEBVIEW2_USER_DATA_FOLDER",
+        L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", L"WEBVIEW2_PIPE_FOR_SCRIPT_DEBUGGER",
+        L"WEBVIEW2_RELEASE_CHANNEL_PREFERENCE"}) {
+    journal("env " + narrow(name) + "=" + printable(environment(name), 200));
+  }
+  journalOptions(environmentOptions);
+  if (handler == nullptr) return E_POINTER;
+  if (behaviour().fail == "call") return E_INVALIDARG;
+  ensureControlWindow();
+
+  ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> done(handler);
+  auto complete = [done] {
+    if (behaviour().fail == "environment") {
+      done->Invoke(E_FAIL, nullptr);
+      return;
+    }
+    auto created = makeEnvironment();
+    done->Invoke(S_OK, created.Get());
+  };
+  if (behaviour().delayMs > 0) {
+    after(behaviour().delayMs, std::move(complete));
+  } else {
+    post(std::move(complete));
+  }
+  return S_OK;
+}
