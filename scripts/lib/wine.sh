@@ -41,3 +41,4 @@ wine_install_stand_in() {
 wine_remove_stand_in() {
   wine reg delete "$stand_in_key" /f /reg:32 >/dev/null 2>&1 || true
 }
+unset TZ  # a Linux TZ value misleads the Windows C runtime under Wine
