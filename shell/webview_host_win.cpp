@@ -397,6 +397,10 @@ class Host final : public WebViewHost {
       writeLine(std::string(lines::malformedMessage) + unknownMessageText(message));
       return;
     }
+    // The page asks on a button press; if the button is up again by now, a move or size loop
+    // would follow the pointer with no button held and never end.
+    const int primary = GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
+    if ((GetAsyncKeyState(primary) & 0x8000) == 0) return;
     // Posted rather than sent: the move or size loop must not run inside the runtime's event.
     POINT cursor{};
     GetCursorPos(&cursor);

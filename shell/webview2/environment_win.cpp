@@ -154,8 +154,9 @@ void emptyOverrideVariables() {
 }
 
 base::Result<CreatedWebView> createWebView(HWND window, const std::string& profileFolder) {
-  const auto loaderFailure = [](base::Error error) {
-    return base::wrapped(std::string(loaderPrefix), std::move(error));
+  const auto loaderFailure = [](base::Error error,
+                                 std::source_location where = std::source_location::current()) {
+    return base::wrapped(std::string(loaderPrefix), std::move(error), where);
   };
   auto runtime = findInstalledRuntime();
   if (!runtime) return loaderFailure(std::move(runtime.error()));

@@ -237,6 +237,8 @@ void runCommand(std::string_view command) {
     view->raiseNavigationCompleted(number != 0);
   } else if (name == "navigation-result" && numeric) {
     behaviour().navigationSucceeds = number != 0;
+  } else if (name == "page-navigate" && view) {
+    view->fetch(wide(rest), true);  // as when the page itself goes elsewhere
   } else if (name == "request" && view) {
     view->fetch(wide(rest), false);
   } else if (name == "move-focus" && controller) {
