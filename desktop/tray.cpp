@@ -34,6 +34,9 @@ std::shared_ptr<shell::TrayIcon> setUpTray(const std::shared_ptr<shell::Applicat
   icon->setImage(assets::trayImage);
   icon->setTooltip(std::string(displayName));
 
+  // The application owns the tray icon and so its menu: the actions hold it weakly, or the
+  // two would keep each other alive.
+  const std::weak_ptr<shell::Application> weakApp = app;
   auto menu = std::make_shared<shell::Menu>();
   menu->add("Ava Tuulevära").onClick([window](const shell::ClickContext&) {
     showMainWindow(*window);
@@ -41,14 +44,16 @@ std::shared_ptr<shell::TrayIcon> setUpTray(const std::shared_ptr<shell::Applicat
   menu->add("Uus analüüs").onClick([window, baseUrl](const shell::ClickContext&) {
     startNewAnalysis(*window, baseUrl);
   });
-  menu->add("Ava brauseris").onClick([app, baseUrl](const shell::ClickContext&) {
-    openServiceInBrowser(*app, baseUrl);
+  menu->add("Ava brauseris").onClick([weakApp, baseUrl](const shell::ClickContext&) {
+    if (auto app = weakApp.lock()) openServiceInBrowser(*app, baseUrl);
   });
-  menu->add("API dokumentatsioon").onClick([app, baseUrl](const shell::ClickContext&) {
-    openApiDocsInBrowser(*app, baseUrl);
+  menu->add("API dokumentatsioon").onClick([weakApp, baseUrl](const shell::ClickContext&) {
+    if (auto app = weakApp.lock()) openApiDocsInBrowser(*app, baseUrl);
   });
   menu->addSeparator();
-  menu->add("Sulge").onClick([app](const shell::ClickContext&) { quitApplication(*app); });
+  menu->add("Sulge").onClick([weakApp](const shell::ClickContext&) {
+    if (auto app = weakApp.lock()) quitApplication(*app);
+  });
   icon->setMenu(menu);
   return icon;
 }
