@@ -215,6 +215,24 @@ std::string merge(const Reference& base, std::string_view path) {
 
 }  // namespace
 
+std::optional<std::string> escapeLooseCharacters(std::string_view text) {
+  constexpr char hex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) return std::nullopt;
+    if (byte >= 0x80 || std::string_view(" \"<>\\^`{|}").find(c) != npos) {
+      out += '%';
+      out += hex[byte >> 4];
+      out += hex[byte & 0x0F];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 std::optional<std::string> resolveReference(std::string_view baseText,
                                             std::string_view referenceText) {
   const std::optional<Reference> base = parse(baseText);

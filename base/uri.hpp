@@ -14,4 +14,9 @@ namespace base {
 // scheme. Nothing is normalised beyond removing dot segments: case and escapes stay as given.
 std::optional<std::string> resolveReference(std::string_view base, std::string_view reference);
 
+// Percent-encodes what people type into an address but the grammar leaves out: blanks,
+// non-ASCII bytes and " < > \ ^ ` { | }. A control character (below 0x20, or DEL) makes the
+// text no address at all: nullopt.
+std::optional<std::string> escapeLooseCharacters(std::string_view text);
+
 }  // namespace base

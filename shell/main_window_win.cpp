@@ -249,7 +249,9 @@ class MainWindow final : public NativeWindow,
 
  private:
   static std::string resolve(std::string_view address) {
-    return base::resolveReference(localOriginRoot, address).value_or(std::string());
+    const auto escaped = base::escapeLooseCharacters(address);
+    if (!escaped) return {};
+    return base::resolveReference(localOriginRoot, *escaped).value_or(std::string());
   }
 
   bool destroyed() const {

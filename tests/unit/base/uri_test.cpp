@@ -205,5 +205,28 @@ TEST(ResolveReference, NeedsAnAbsoluteBase) {
   EXPECT_EQ(resolveReference("http://h/%", "c"), std::nullopt);
 }
 
+TEST(EscapeLooseCharacters, EncodesWhatTheGrammarLeavesOutAndRefusesControls) {
+  const struct {
+    const char* in;
+    std::optional<std::string> out;
+  } cases[] = {
+      {"https://x.test/a b/#uus", "https://x.test/a%20b/#uus"},
+      {"https://x.test/Tuulev\xc3\xa4ra?q=\"<>\"", "https://x.test/Tuulev%C3%A4ra?q=%22%3C%3E%22"},
+      {"\\^`{|}", "%5C%5E%60%7B%7C%7D"},
+      {"/already%20escaped?a=1&b=2#f", "/already%20escaped?a=1&b=2#f"},
+      {"", ""},
+      {"https://x.test/\x01", std::nullopt},
+      {"https://x.test/\x7f", std::nullopt},
+      {"a\tb", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(escapeLooseCharacters(c.in), c.out) << c.in;
+  // An escaped text still resolves; a bad percent escape still does not.
+  EXPECT_EQ(resolveReference("http://vesperlin-desktop.localhost",
+                             *escapeLooseCharacters("https://x.test/a b/#uus")),
+            "https://x.test/a%20b/#uus");
+  EXPECT_EQ(resolveReference("http://vesperlin-desktop.localhost", *escapeLooseCharacters("%zz")),
+            std::nullopt);
+}
+
 }  // namespace
 }  // namespace base
