@@ -121,6 +121,10 @@ class Host final : public WebViewHost {
   base::Result<> build() {
     auto created = createWebView(window_, profile_);
     if (!created) return base::traced(std::move(created.error()));
+    if (closed_) {  // the window closed while the creation waited
+      created->controller->Close();
+      return base::fail("the web view was closed while it was created");
+    }
     environment_ = std::move(created->environment);
     controller_ = std::move(created->controller);
     webview_ = std::move(created->webview);

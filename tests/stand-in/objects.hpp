@@ -20,6 +20,7 @@ class Settings final : public ComObject<ICoreWebView2Settings6, ICoreWebView2Set
   }                                                                               \
   HRESULT STDMETHODCALLTYPE put_##name(BOOL value) noexcept override {            \
     journal("settings.put_" #name " " + std::to_string(value ? 1 : 0));           \
+    if (behaviour().fail == "settings") return E_FAIL;                            \
     name##_ = value;                                                              \
     return S_OK;                                                                  \
   }                                                                               \

@@ -71,6 +71,7 @@ HRESULT RequestHeaders::Contains(LPCWSTR name, BOOL* contains) noexcept {
 HRESULT RequestHeaders::SetHeader(LPCWSTR name, LPCWSTR value) noexcept {
   if (name == nullptr || value == nullptr) return E_POINTER;
   journal("headers.SetHeader " + narrow(name) + "=" + printable(narrow(value), 200));
+  if (behaviour().fail == "headers") return E_FAIL;
   for (auto& [n, v] : headers_) {
     if (sameName(n, name)) {
       v = value;

@@ -310,6 +310,19 @@ TEST_F(WebView, CreationFailuresAreReportedWithTheirCodes) {
   }
 }
 
+TEST_F(WebView, ASettingOrHeaderTheRuntimeRefusesEndsTheProcessSilently) {
+  harness::StandInInstalled standIn;
+  for (const char* fail : {"settings", "headers"}) {
+    SCOPED_TRACE(fail);
+    const auto result = harness::run({}, options({{L"VESPERLIN_STANDIN_FAIL", harness::wide(fail)}}));
+    ASSERT_TRUE(result.exitCode);
+    EXPECT_EQ(*result.exitCode, 1u);
+    const auto lines = linesOf(result.err);
+    ASSERT_EQ(lines.size(), 2u) << result.err;  // "starting" and the success line only
+    EXPECT_THAT(lines[1], HasSubstr(successLine));
+  }
+}
+
 TEST_F(WebView, AQuitDuringTheWaitEndsItWithTheTimeOutText) {
   harness::StandInInstalled standIn;
   Child child = Child::start({}, options({{L"VESPERLIN_STANDIN_DELAY_MS", L"20000"}}));
