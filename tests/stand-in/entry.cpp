@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "objects.hpp"
 
@@ -27,8 +28,8 @@ struct Journal {
     const std::string path = environment(L"VESPERLIN_STANDIN_JOURNAL");
     if (path.empty()) return;
     file = CreateFileW(wide(path).c_str(), FILE_APPEND_DATA,
-                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
   }
 };
 
@@ -110,8 +111,10 @@ void journalOptions(IUnknown* options) {
     };
     BOOL sso = TRUE;
     first->get_AllowSingleSignOnUsingOSPrimaryAccount(&sso);
-    line += " target=" + text(&ICoreWebView2EnvironmentOptions::get_TargetCompatibleBrowserVersion, first.Get());
-    line += " args=" + text(&ICoreWebView2EnvironmentOptions::get_AdditionalBrowserArguments, first.Get());
+    line += " target=" +
+            text(&ICoreWebView2EnvironmentOptions::get_TargetCompatibleBrowserVersion, first.Get());
+    line += " args=" +
+            text(&ICoreWebView2EnvironmentOptions::get_AdditionalBrowserArguments, first.Get());
     line += " language=" + text(&ICoreWebView2EnvironmentOptions::get_Language, first.Get());
     line += " sso=" + std::to_string(sso ? 1 : 0);
   } else {
@@ -173,6 +176,7 @@ Behaviour& behaviour() {
     if (parseNumber(environment(L"VESPERLIN_STANDIN_DELAY_MS"), delay) && delay > 0) {
       made.delayMs = static_cast<unsigned>(delay);
     }
+    made.holdNavigations = environment(L"VESPERLIN_STANDIN_HOLD_NAVIGATIONS") == "1";
     return made;
   }();
   return b;
@@ -206,6 +210,51 @@ void after(unsigned milliseconds, std::function<void()> work) {
     queue().timers[id] = std::move(work);
   }
   SetTimer(queue().window, id, milliseconds, nullptr);
+}
+
+// Icons and menus belong to the program's UI thread; Wine answers another process's questions
+// about them with nothing, so the tests ask from in here.
+void journalWindowIcons(Controller& controller) {
+  HWND window = nullptr;
+  controller.get_ParentWindow(&window);
+  const auto has = [window](WPARAM which) {
+    return SendMessageW(window, WM_GETICON, which, 0) != 0 ? "1" : "0";
+  };
+  journal(std::string("window-icons big=") + has(ICON_BIG) + " small=" + has(ICON_SMALL));
+}
+
+BOOL CALLBACK addMenuWindow(HWND window, LPARAM context) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  wchar_t klass[16] = {};
+  GetClassNameW(window, klass, 16);
+  if (pid == GetCurrentProcessId() && IsWindowVisible(window) && lstrcmpW(klass, L"#32768") == 0)
+    reinterpret_cast<std::vector<HWND>*>(context)->push_back(window);
+  return TRUE;
+}
+
+void journalOpenMenus() {
+  std::vector<HWND> menus;
+  EnumWindows(addMenuWindow, reinterpret_cast<LPARAM>(&menus));
+  journal("menus-open " + std::to_string(menus.size()));
+  if (menus.empty()) return;
+  constexpr UINT getMenuHandle = 0x01E1;  // MN_GETHMENU
+  HMENU menu = reinterpret_cast<HMENU>(SendMessageW(menus.front(), getMenuHandle, 0, 0));
+  const int rows = GetMenuItemCount(menu);
+  for (int row = 0; row < rows; ++row) {
+    wchar_t text[256] = {};
+    MENUITEMINFOW item{};
+    item.cbSize = sizeof item;
+    item.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STATE | MIIM_STRING;
+    item.dwTypeData = text;
+    item.cch = 255;
+    if (!GetMenuItemInfoW(menu, static_cast<UINT>(row), TRUE, &item)) continue;
+    const bool separator = item.fType & MFT_SEPARATOR;
+    journal("menu-row " + std::to_string(row + 1) + " id=" + std::to_string(item.wID) +
+            (separator ? " separator" : " text=" + narrow(text)) +
+            ((item.fState & MFS_DISABLED) ? " disabled" : "") +
+            ((item.fState & MFS_CHECKED) ? " checked" : ""));
+  }
 }
 
 void runCommand(std::string_view command) {
@@ -249,6 +298,12 @@ void runCommand(std::string_view command) {
     behaviour().fail = rest == "none" ? "" : std::string(rest);
   } else if (name == "post-quit") {
     PostQuitMessage(0);
+  } else if (name == "window-icons" && controller) {
+    journalWindowIcons(*controller.Get());
+  } else if (name == "menu") {
+    journalOpenMenus();
+  } else if (name == "menu-close") {
+    EndMenu();
   } else {
     journal("command-ignored " + printable(command, 200));
     return;

@@ -28,7 +28,8 @@ class NavigationCompletedArgs final : public ComObject<ICoreWebView2NavigationCo
     *success = success_;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE get_WebErrorStatus(COREWEBVIEW2_WEB_ERROR_STATUS* status) noexcept override {
+  HRESULT STDMETHODCALLTYPE
+  get_WebErrorStatus(COREWEBVIEW2_WEB_ERROR_STATUS* status) noexcept override {
     if (status == nullptr) return E_POINTER;
     *status = success_ ? 0 : 1;
     return S_OK;
@@ -47,7 +48,8 @@ class NavigationCompletedArgs final : public ComObject<ICoreWebView2NavigationCo
 class ProcessFailedArgs final : public ComObject<ICoreWebView2ProcessFailedEventArgs> {
  public:
   explicit ProcessFailedArgs(int kind) : kind_(kind) {}
-  HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* kind) noexcept override {
+  HRESULT STDMETHODCALLTYPE
+  get_ProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* kind) noexcept override {
     if (kind == nullptr) return E_POINTER;
     *kind = static_cast<COREWEBVIEW2_PROCESS_FAILED_KIND>(kind_);
     return S_OK;
@@ -62,7 +64,8 @@ class KeyArgs final : public ComObject<ICoreWebView2AcceleratorKeyPressedEventAr
   KeyArgs(UINT key, bool alt) : key_(key), alt_(alt) {}
   HRESULT STDMETHODCALLTYPE get_KeyEventKind(COREWEBVIEW2_KEY_EVENT_KIND* kind) noexcept override {
     if (kind == nullptr) return E_POINTER;
-    *kind = alt_ ? COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN : COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN;
+    *kind =
+        alt_ ? COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN : COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_VirtualKey(UINT* key) noexcept override {
@@ -75,7 +78,8 @@ class KeyArgs final : public ComObject<ICoreWebView2AcceleratorKeyPressedEventAr
     *lParam = 1 | (alt_ ? (1 << 29) : 0);
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE get_PhysicalKeyStatus(COREWEBVIEW2_PHYSICAL_KEY_STATUS* status) noexcept override {
+  HRESULT STDMETHODCALLTYPE
+  get_PhysicalKeyStatus(COREWEBVIEW2_PHYSICAL_KEY_STATUS* status) noexcept override {
     if (status == nullptr) return E_POINTER;
     *status = COREWEBVIEW2_PHYSICAL_KEY_STATUS{1, 0, FALSE, alt_ ? TRUE : FALSE, FALSE, FALSE};
     return S_OK;
@@ -125,7 +129,8 @@ class PermissionArgs final : public ComObject<ICoreWebView2PermissionRequestedEv
  public:
   PermissionArgs(std::wstring uri, int kind) : uri_(std::move(uri)), kind_(kind) {}
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) noexcept override { return coTaskCopy(uri_, uri); }
-  HRESULT STDMETHODCALLTYPE get_PermissionKind(COREWEBVIEW2_PERMISSION_KIND* kind) noexcept override {
+  HRESULT STDMETHODCALLTYPE
+  get_PermissionKind(COREWEBVIEW2_PERMISSION_KIND* kind) noexcept override {
     if (kind == nullptr) return E_POINTER;
     *kind = kind_;
     return S_OK;
@@ -181,10 +186,11 @@ class WebMessageArgs final : public ComObject<ICoreWebView2WebMessageReceivedEve
 class Environment final : public ComObject<ICoreWebView2Environment> {
  public:
   HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
-      HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) noexcept override;
-  HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(
-      IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
-      ICoreWebView2WebResourceResponse** response) noexcept override;
+      HWND parent,
+      ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) noexcept override;
+  HRESULT STDMETHODCALLTYPE
+  CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
+                            ICoreWebView2WebResourceResponse** response) noexcept override;
   HRESULT STDMETHODCALLTYPE get_BrowserVersionString(LPWSTR* version) noexcept override {
     return coTaskCopy(L"120.0.0.0", version);
   }
@@ -266,15 +272,14 @@ HRESULT Environment::CreateCoreWebView2Controller(
   return S_OK;
 }
 
-HRESULT Environment::CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason,
-                                               LPCWSTR headers,
-                                               ICoreWebView2WebResourceResponse** response) noexcept {
-  journal("environment.CreateWebResourceResponse " + std::to_string(status) + " " +
-          narrow(reason));
+HRESULT Environment::CreateWebResourceResponse(
+    IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
+    ICoreWebView2WebResourceResponse** response) noexcept {
+  journal("environment.CreateWebResourceResponse " + std::to_string(status) + " " + narrow(reason));
   if (response == nullptr) return E_POINTER;
-  *response = make<Response>(content, status, reason ? reason : L"",
-                             parseHeaders(headers ? headers : L""))
-                  .Detach();
+  *response =
+      make<Response>(content, status, reason ? reason : L"", parseHeaders(headers ? headers : L""))
+          .Detach();
   return S_OK;
 }
 
@@ -455,8 +460,9 @@ bool WebView::filtered(const std::wstring& uri) const {
 void WebView::fetch(std::wstring uri, bool navigation) {
   if (closed_) return;
   auto request = make<Request>(
-      uri, HeaderList{{L"Accept", L"text/html,*/*"},
-                      {L"User-Agent", L"Mozilla/5.0 (Windows NT 10.0; Win64; x64) StandIn/120.0.0.0"}});
+      uri,
+      HeaderList{{L"Accept", L"text/html,*/*"},
+                 {L"User-Agent", L"Mozilla/5.0 (Windows NT 10.0; Win64; x64) StandIn/120.0.0.0"}});
   auto args = make<ResourceRequestedArgs>(request);
   if (filtered(uri)) {
     resourceRequested_.raise(static_cast<ICoreWebView2*>(this), args.Get());
@@ -485,6 +491,10 @@ void WebView::fetch(std::wstring uri, bool navigation) {
     if (!navigation || self->closed_) return;
     self->address_ = uri;
     if (self->repaint) self->repaint();
+    if (behaviour().holdNavigations) {
+      journal("navigation-held " + narrow(uri));
+      return;
+    }
     self->raiseNavigationCompleted(behaviour().navigationSucceeds);
   });
 }

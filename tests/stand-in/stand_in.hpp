@@ -35,9 +35,10 @@ void runCommand(std::string_view command);
 
 // What the tests can change while the shell runs.
 struct Behaviour {
-  std::string fail;          // "", "call", "environment" or "controller"
-  unsigned delayMs = 0;      // before the environment is handed over
+  std::string fail;      // "", "call", "environment" or "controller"
+  unsigned delayMs = 0;  // before the environment is handed over
   bool navigationSucceeds = true;
+  bool holdNavigations = false;  // completions come only from "navigate-complete"
 };
 Behaviour& behaviour();
 
@@ -80,8 +81,10 @@ inline HRESULT unexpected(const char* name) {
   journal(std::string("unexpected ") + name);
   return E_NOTIMPL;
 }
-#define STANDIN_STUB(object, name, ...) \
-  HRESULT STDMETHODCALLTYPE name(__VA_ARGS__) noexcept override { return unexpected(object "." #name); }
+#define STANDIN_STUB(object, name, ...)                           \
+  HRESULT STDMETHODCALLTYPE name(__VA_ARGS__) noexcept override { \
+    return unexpected(object "." #name);                          \
+  }
 
 template <class Handler>
 struct HandlerList {
