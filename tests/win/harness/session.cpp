@@ -1,0 +1,67 @@
+#include "harness/session.hpp"
+
+namespace harness {
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::size_t count(const std::string& text, const std::string& what) {
+  std::size_t found = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+    ++found;
+  return found;
+}
+
+void StandInSession::SetUp() {
+  DeleteFileW(journalPath_.c_str());
+  runtime_ = new StandInInstalled();
+}
+
+void StandInSession::TearDown() {
+  delete runtime_;
+  runtime_ = nullptr;
+}
+
+Options StandInSession::options(Env more) const {
+  Options o;
+  o.environment[L"VESPERLIN_STANDIN_JOURNAL"] = journalPath_;
+  o.environment[L"AppData"] = L"C:\\users\\tester\\AppData\\Roaming";
+  for (auto& [name, value] : more) o.environment[name] = value;
+  return o;
+}
+
+bool StandInSession::waitForJournal(const std::string& line, std::size_t times, DWORD ms) const {
+  return waitUntil([&] { return count(journal(), line) >= times; }, ms);
+}
+
+void StandInSession::command(const Child& child, const std::string& text) {
+  HWND control = waitForWindow(child.pid(), L"VesperlinStandInControl", nullptr, true, 15000);
+  ASSERT_NE(control, nullptr);
+  const std::size_t before = count(journal(), "done " + text + "\n");
+  COPYDATASTRUCT data{0, static_cast<DWORD>(text.size()), const_cast<char*>(text.data())};
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutW(control, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG,
+                      10000, &answer);
+  ASSERT_TRUE(waitForJournal("done " + text + "\n", before + 1)) << text << "\n" << journal();
+}
+
+Child StandInSession::started(std::vector<std::string> args, Env env) {
+  Child child = Child::start(args, options(std::move(env)));
+  EXPECT_TRUE(waitForJournal("navigation-completed 1 1")) << journal() << child.err();
+  return child;
+}
+
+HWND StandInSession::mainWindow(const Child& child, DWORD timeoutMs) {
+  return waitForWindow(child.pid(), L"VesperlinShellWindow", L"Tuulev\u00e4ra", false, timeoutMs);
+}
+
+}  // namespace harness

@@ -1,0 +1,44 @@
+#pragma once
+// A run of vesperlin.exe with the stand-in runtime installed and its journal at hand: the
+// fixture that tests of the window, the web view and the tray share.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "harness/process.hpp"
+#include "harness/stand_in.hpp"
+
+namespace harness {
+
+std::vector<std::string> linesOf(const std::string& text);
+std::size_t count(const std::string& text, const std::string& what);
+
+class StandInSession : public ::testing::Test {
+ protected:
+  using Env = std::vector<std::pair<std::wstring, std::wstring>>;
+
+  void SetUp() override;
+  void TearDown() override;
+
+  Options options(Env more = {}) const;
+  std::string journal() const { return readFile(journalPath_); }
+  std::vector<std::string> journalLines() const { return linesOf(journal()); }
+  bool waitForJournal(const std::string& line, std::size_t times = 1, DWORD ms = 15000) const;
+  // Sends a command to the stand-in inside `child` and waits until it has been carried out.
+  void command(const Child& child, const std::string& text);
+  // Starts the program and waits for its first completed navigation.
+  Child started(std::vector<std::string> args = {}, Env env = {});
+
+  // The main window of `child`: top-level, of the shell's class, titled with the display name.
+  static HWND mainWindow(const Child& child, DWORD timeoutMs = 15000);
+
+  std::wstring journalPath_ = tempDir() + L"\\journal.txt";
+
+ private:
+  StandInInstalled* runtime_ = nullptr;
+};
+
+}  // namespace harness

@@ -1,0 +1,160 @@
+// The main window as a user and Windows see it: hidden until its first page has loaded, its
+// size, place, title, icon and minimum size, its closing, Alt+F4 and full screen.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "harness/screenshot.hpp"
+#include "harness/session.hpp"
+
+namespace {
+
+using harness::Child;
+
+class MainWindow : public harness::StandInSession {};
+
+RECT windowRect(HWND window) {
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  return rect;
+}
+
+RECT workAreaOf(HWND window) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info);
+  return info.rcWork;
+}
+
+TEST_F(MainWindow, StaysHiddenUntilTheFirstNavigationCompletes) {
+  Child child = Child::start({}, options({{L"VESPERLIN_STANDIN_HOLD_NAVIGATIONS", L"1"}}));
+  HWND window = mainWindow(child);
+  ASSERT_NE(window, nullptr) << child.err();
+  ASSERT_TRUE(waitForJournal("navigate http://vesperlin-desktop.localhost/\n"));
+  Sleep(500);
+  EXPECT_FALSE(IsWindowVisible(window)) << "no page has loaded yet";
+
+  command(child, "navigate-complete 1");
+  EXPECT_TRUE(harness::waitUntil([&] { return IsWindowVisible(window) != FALSE; }, 5000));
+  EXPECT_TRUE(waitForJournal("visible 1"));
+}
+
+TEST_F(MainWindow, OpensAtItsSizeCentredWithItsTitleIconAndMinimum) {
+  Child child = started();
+  HWND window = mainWindow(child);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(harness::waitUntil([&] { return IsWindowVisible(window) != FALSE; }, 5000));
+
+  // 96 DPI here: device-independent and physical pixels are the same.
+  const RECT rect = windowRect(window);
+  EXPECT_EQ(rect.right - rect.left, 1280);
+  EXPECT_EQ(rect.bottom - rect.top, 860);
+  const RECT work = workAreaOf(window);
+  EXPECT_EQ(rect.left, work.left + (work.right - work.left) / 2 - 1280 / 2);
+  EXPECT_EQ(rect.top, work.top + (work.bottom - work.top) / 2 - 860 / 2);
+
+  wchar_t title[64] = {};
+  GetWindowTextW(window, title, 64);
+  EXPECT_STREQ(title, L"Tuulev\u00e4ra");
+  const LONG style = GetWindowLongW(window, GWL_STYLE);
+  EXPECT_EQ(style & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
+  const LONG exStyle = GetWindowLongW(window, GWL_EXSTYLE);
+  EXPECT_TRUE(exStyle & WS_EX_APPWINDOW);
+  EXPECT_TRUE(exStyle & WS_EX_CONTROLPARENT);
+
+  // Wine answers WM_GETICON from another process with nothing: ask from inside.
+  command(child, "window-icons");
+  EXPECT_TRUE(waitForJournal("window-icons big=1 small=0")) << "a large icon and no small one";
+
+  MINMAXINFO limits{};
+  SendMessageW(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+  EXPECT_EQ(limits.ptMinTrackSize.x, 420);
+  EXPECT_EQ(limits.ptMinTrackSize.y, 560);
+
+  // A move below the minimum is refused by the window itself.
+  SetWindowPos(window, nullptr, 0, 0, 100, 100, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const RECT small = windowRect(window);
+  EXPECT_EQ(small.right - small.left, 420);
+  EXPECT_EQ(small.bottom - small.top, 560);
+  EXPECT_TRUE(waitForJournal("background 250,250,250,255"));
+}
+
+TEST_F(MainWindow, TheCloseButtonEndsTheProgramWithZero) {
+  Child child = started();
+  HWND window = mainWindow(child);
+  ASSERT_NE(window, nullptr);
+  PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  const auto status = child.wait(10000);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(*status, 0u);
+  EXPECT_EQ(harness::count(journal(), "controller.Close"), 1u) << "one closing";
+}
+
+TEST_F(MainWindow, TwoCloseRequestsInARowCloseOnce) {
+  Child child = started();
+  HWND window = mainWindow(child);
+  ASSERT_NE(window, nullptr);
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  const auto status = child.wait(10000);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(*status, 0u);
+  EXPECT_EQ(harness::count(journal(), "controller.Close"), 1u);
+  EXPECT_EQ(child.err().find("ERROR"), std::string::npos);
+}
+
+TEST_F(MainWindow, AltF4InThePageClosesTheWindowAndTheKeyReachesThePage) {
+  Child child = started();
+  ASSERT_NE(mainWindow(child), nullptr);
+  command(child, "key 115 1");  // VK_F4 with Alt
+  EXPECT_TRUE(waitForJournal("key.put_Handled 0")) << journal();
+  const auto status = child.wait(10000);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(*status, 0u);
+}
+
+TEST_F(MainWindow, OtherKeysCloseNothing) {
+  Child child = started();
+  ASSERT_NE(mainWindow(child), nullptr);
+  command(child, "key 27 0");   // Escape
+  command(child, "key 122 0");  // F11
+  command(child, "key 115 0");  // F4 without Alt
+  EXPECT_FALSE(child.wait(500));
+}
+
+TEST_F(MainWindow, FullScreenDropsTheFrameAndLeavingItRestoresStyleAndPlace) {
+  Child child = started();
+  HWND window = mainWindow(child);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(harness::waitUntil([&] { return IsWindowVisible(window) != FALSE; }, 5000));
+  const LONG style = GetWindowLongW(window, GWL_STYLE);
+  const RECT before = windowRect(window);
+
+  command(child, "fullscreen 1");
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info);
+  const RECT full = windowRect(window);
+  EXPECT_EQ(GetWindowLongW(window, GWL_STYLE) & (WS_CAPTION | WS_THICKFRAME), 0);
+  EXPECT_TRUE(EqualRect(&full, &info.rcMonitor));
+
+  command(child, "fullscreen 0");
+  const RECT after = windowRect(window);
+  EXPECT_EQ(GetWindowLongW(window, GWL_STYLE), style);
+  EXPECT_TRUE(EqualRect(&after, &before));
+}
+
+TEST_F(MainWindow, AScreenshotOfTheRunningWindowIsKept) {
+  Child child = started({"-url", "http://127.0.0.1:9"});
+  HWND window = mainWindow(child);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(harness::waitUntil([&] { return IsWindowVisible(window) != FALSE; }, 5000));
+  Sleep(500);
+  const std::wstring file = harness::artefactPath(L"main-window.bmp");
+  ASSERT_TRUE(harness::saveScreenshot(file)) << harness::narrow(file);
+  EXPECT_GT(harness::readFile(file).size(), 1000u);
+}
+
+}  // namespace
