@@ -32,15 +32,24 @@ bool keyDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
 WPARAM hitTestOf(WindowOperation operation) {
   switch (operation) {
-    case WindowOperation::move: return HTCAPTION;
-    case WindowOperation::top: return HTTOP;
-    case WindowOperation::bottom: return HTBOTTOM;
-    case WindowOperation::left: return HTLEFT;
-    case WindowOperation::right: return HTRIGHT;
-    case WindowOperation::topLeft: return HTTOPLEFT;
-    case WindowOperation::topRight: return HTTOPRIGHT;
-    case WindowOperation::bottomLeft: return HTBOTTOMLEFT;
-    case WindowOperation::bottomRight: return HTBOTTOMRIGHT;
+    case WindowOperation::move:
+      return HTCAPTION;
+    case WindowOperation::top:
+      return HTTOP;
+    case WindowOperation::bottom:
+      return HTBOTTOM;
+    case WindowOperation::left:
+      return HTLEFT;
+    case WindowOperation::right:
+      return HTRIGHT;
+    case WindowOperation::topLeft:
+      return HTTOPLEFT;
+    case WindowOperation::topRight:
+      return HTTOPRIGHT;
+    case WindowOperation::bottomLeft:
+      return HTBOTTOMLEFT;
+    case WindowOperation::bottomRight:
+      return HTBOTTOMRIGHT;
   }
   return HTCAPTION;
 }
@@ -227,16 +236,16 @@ class Host final : public WebViewHost {
     }
 
     auto key = handler<ICoreWebView2AcceleratorKeyPressedEventHandler>(
-        [live](ICoreWebView2Controller*, ICoreWebView2AcceleratorKeyPressedEventArgs* args)
-            -> HRESULT {
+        [live](ICoreWebView2Controller*,
+               ICoreWebView2AcceleratorKeyPressedEventArgs* args) -> HRESULT {
           if (Host* host = live()) host->onAcceleratorKey(args);
           return S_OK;
         });
     if (auto r = check(controller_->add_AcceleratorKeyPressed(key.Get(), &token)); !r) return r;
 
     auto focusRequested = handler<ICoreWebView2MoveFocusRequestedEventHandler>(
-        [live](ICoreWebView2Controller*, ICoreWebView2MoveFocusRequestedEventArgs* args)
-            -> HRESULT {
+        [live](ICoreWebView2Controller*,
+               ICoreWebView2MoveFocusRequestedEventArgs* args) -> HRESULT {
           if (Host* host = live()) host->onMoveFocusRequested(args);
           return S_OK;
         });
@@ -249,8 +258,8 @@ class Host final : public WebViewHost {
           if (FAILED(code)) writeFailure(lines::initScriptFailed, code);
           return S_OK;
         });
-    const HRESULT hr =
-        webview_->AddScriptToExecuteOnDocumentCreated(wide(documentCreatedScript).c_str(), done.Get());
+    const HRESULT hr = webview_->AddScriptToExecuteOnDocumentCreated(
+        wide(documentCreatedScript).c_str(), done.Get());
     if (FAILED(hr)) writeFailure(lines::initScriptFailed, hr);
   }
 
@@ -319,8 +328,8 @@ class Host final : public WebViewHost {
     postToUiThread([self = self_] {
       Host* host = *self;
       if (host == nullptr || host->closed_ || !host->webview_) return;
-      auto done = handler<ICoreWebView2ExecuteScriptCompletedHandler>(
-          [](HRESULT code, LPCWSTR) -> HRESULT {
+      auto done =
+          handler<ICoreWebView2ExecuteScriptCompletedHandler>([](HRESULT code, LPCWSTR) -> HRESULT {
             if (FAILED(code)) writeFailure(lines::evalFailed, code);
             return S_OK;
           });
@@ -366,8 +375,8 @@ class Host final : public WebViewHost {
     const bool repeat = SUCCEEDED(args->get_PhysicalKeyStatus(&status)) && status.WasKeyDown;
     if (down && !repeat && SUCCEEDED(args->get_VirtualKey(&key))) {
       const bool alt = keyDown(VK_MENU);
-      const bool others = keyDown(VK_CONTROL) || keyDown(VK_SHIFT) || keyDown(VK_LWIN) ||
-                          keyDown(VK_RWIN);
+      const bool others =
+          keyDown(VK_CONTROL) || keyDown(VK_SHIFT) || keyDown(VK_LWIN) || keyDown(VK_RWIN);
       if (key == VK_F4 && alt && !others) PostMessageW(window_, WM_CLOSE, 0, 0);
     }
     // The page gets every key press too.

@@ -28,7 +28,9 @@ double webviewStart(const std::wstring& journal) {
   const auto start = Clock::now();
   harness::Child child = harness::Child::start({}, options);
   const bool done = harness::waitUntil(
-      [&] { return harness::readFile(journal).find("navigation-completed 1") != std::string::npos; },
+      [&] {
+        return harness::readFile(journal).find("navigation-completed 1") != std::string::npos;
+      },
       30000, 1);
   const auto end = Clock::now();
   if (!done) return -1;

@@ -57,12 +57,14 @@ class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions,
     targetVersion_ = value ? value : L"";
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE get_AllowSingleSignOnUsingOSPrimaryAccount(BOOL* allow) noexcept override {
+  HRESULT STDMETHODCALLTYPE
+  get_AllowSingleSignOnUsingOSPrimaryAccount(BOOL* allow) noexcept override {
     if (allow == nullptr) return E_POINTER;
     *allow = singleSignOn_;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE put_AllowSingleSignOnUsingOSPrimaryAccount(BOOL allow) noexcept override {
+  HRESULT STDMETHODCALLTYPE
+  put_AllowSingleSignOnUsingOSPrimaryAccount(BOOL allow) noexcept override {
     singleSignOn_ = allow;
     return S_OK;
   }
@@ -155,7 +157,7 @@ void emptyOverrideVariables() {
 
 base::Result<CreatedWebView> createWebView(HWND window, const std::string& profileFolder) {
   const auto loaderFailure = [](base::Error error,
-                                 std::source_location where = std::source_location::current()) {
+                                std::source_location where = std::source_location::current()) {
     return base::wrapped(std::string(loaderPrefix), std::move(error), where);
   };
   auto runtime = findInstalledRuntime();
@@ -174,8 +176,8 @@ base::Result<CreatedWebView> createWebView(HWND window, const std::string& profi
         }
         if (FAILED(code) || controller == nullptr) {
           const HRESULT shown = FAILED(code) ? code : E_POINTER;
-          creation->error = base::makeError(controllerFailedText(
-              static_cast<std::uint32_t>(shown), systemText(shown)));
+          creation->error = base::makeError(
+              controllerFailedText(static_cast<std::uint32_t>(shown), systemText(shown)));
         } else {
           creation->controller = controller;
         }
@@ -194,7 +196,8 @@ base::Result<CreatedWebView> createWebView(HWND window, const std::string& profi
         }
         writeLine(lines::environmentCreated);
         creation->environment = environment;
-        const HRESULT started = environment->CreateCoreWebView2Controller(window, controllerDone.Get());
+        const HRESULT started =
+            environment->CreateCoreWebView2Controller(window, controllerDone.Get());
         if (FAILED(started)) {
           creation->error = base::makeError(
               controllerFailedText(static_cast<std::uint32_t>(started), systemText(started)));

@@ -39,7 +39,8 @@ std::string systemErrorText(std::uint32_t code, std::string_view formatted);
 
 // "[WebView2] <operation> failed: " lines, written when the operation fails; the process goes on.
 namespace lines {
-inline constexpr std::string_view environmentCreated = "[WebView2] Environment created successfully";
+inline constexpr std::string_view environmentCreated =
+    "[WebView2] Environment created successfully";
 inline constexpr std::string_view navigateFailed = "[WebView2] Navigate failed: ";
 inline constexpr std::string_view evalFailed = "[WebView2] Eval failed: ";
 inline constexpr std::string_view initScriptFailed = "[WebView2] Init script registration failed: ";
@@ -48,7 +49,8 @@ inline constexpr std::string_view moveFocusFailed = "[WebView2] MoveFocus failed
 inline constexpr std::string_view moveFocusHandledFailed =
     "[WebView2] MoveFocusRequested PutHandled failed: ";
 inline constexpr std::string_view setSizeFailed = "[WebView2] SetSize failed: ";
-inline constexpr std::string_view clientRectFailed = "[WebView2] Resize failed to get client rect: ";
+inline constexpr std::string_view clientRectFailed =
+    "[WebView2] Resize failed to get client rect: ";
 inline constexpr std::string_view backgroundFailed = "[WebView2] SetBackgroundColour failed: ";
 inline constexpr std::string_view acceleratorHandledFailed =
     "[WebView2] AcceleratorKeyPressed failed to set handled: ";

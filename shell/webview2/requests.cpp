@@ -64,7 +64,8 @@ LocalAnswer localAnswerFor(std::string_view path, std::optional<std::string_view
   if (upgradeHeader && equalsIgnoringCase(*upgradeHeader, "websocket")) {
     return LocalAnswer::webSocketRefused;
   }
-  if (path.substr(0, reservedPathPrefix.size()) == reservedPathPrefix) return LocalAnswer::shellNotFound;
+  if (path.substr(0, reservedPathPrefix.size()) == reservedPathPrefix)
+    return LocalAnswer::shellNotFound;
   return LocalAnswer::handler;
 }
 

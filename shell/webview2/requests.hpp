@@ -23,16 +23,25 @@ std::string userAgentWith(std::string_view current);
 std::optional<std::string> localOriginPath(std::string_view uri);
 
 enum class LocalAnswer {
-  handler,         // the page handler serves it
-  shellNotFound,   // under the reserved prefix: the shell's own, none of which is known → 404
-  webSocketRefused // an upgrade to WebSocket → 501
+  handler,          // the page handler serves it
+  shellNotFound,    // under the reserved prefix: the shell's own, none of which is known → 404
+  webSocketRefused  // an upgrade to WebSocket → 501
 };
 LocalAnswer localAnswerFor(std::string_view path, std::optional<std::string_view> upgradeHeader);
 
 // The window operations a page may ask for by message: moving the window or sizing it from an
 // edge or a corner.
-enum class WindowOperation { move, top, bottom, left, right, topLeft, topRight, bottomLeft,
-                             bottomRight };
+enum class WindowOperation {
+  move,
+  top,
+  bottom,
+  left,
+  right,
+  topLeft,
+  topRight,
+  bottomLeft,
+  bottomRight
+};
 std::optional<WindowOperation> windowOperationOf(std::string_view message);
 
 // Why a message was dropped, for the "dropping malformed web message" line: the message quoted

@@ -128,8 +128,7 @@ void handleResourceRequest(const ComPtr<ICoreWebView2Environment>& environment,
 
   const std::string agent = userAgentWith(header(headers.Get(), L"User-Agent").value_or(""));
   if (FAILED(headers->SetHeader(L"User-Agent", wide(agent).c_str()))) fatal();
-  if (FAILED(headers->SetHeader(wide(windowIdHeader).c_str(),
-                                std::to_wstring(windowId).c_str()))) {
+  if (FAILED(headers->SetHeader(wide(windowIdHeader).c_str(), std::to_wstring(windowId).c_str()))) {
     fatal();
   }
 

@@ -25,8 +25,9 @@ class RegistryPlaces final : public RuntimePlaces {
   base::Result<std::optional<std::string>> runtimeFolder(Hive hive,
                                                          const std::string& key) override {
     HKEY opened = nullptr;
-    LSTATUS status = RegOpenKeyExW(hive == Hive::localMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER,
-                                   wide(key).c_str(), 0, KEY_READ | KEY_WOW64_32KEY, &opened);
+    LSTATUS status =
+        RegOpenKeyExW(hive == Hive::localMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER,
+                      wide(key).c_str(), 0, KEY_READ | KEY_WOW64_32KEY, &opened);
     if (status == ERROR_FILE_NOT_FOUND) return std::nullopt;
     if (status != ERROR_SUCCESS) return base::fail(systemText(static_cast<DWORD>(status)));
     const UniqueKey owned(opened);
@@ -34,8 +35,8 @@ class RegistryPlaces final : public RuntimePlaces {
     std::vector<wchar_t> value(MAX_PATH);
     for (;;) {
       DWORD bytes = static_cast<DWORD>(value.size() * sizeof(wchar_t));
-      status = RegGetValueW(opened, nullptr, L"EBWebView", RRF_RT_REG_SZ, nullptr, value.data(),
-                            &bytes);
+      status =
+          RegGetValueW(opened, nullptr, L"EBWebView", RRF_RT_REG_SZ, nullptr, value.data(), &bytes);
       if (status == ERROR_MORE_DATA) {
         value.resize(bytes / sizeof(wchar_t) + 1);
         continue;
@@ -65,7 +66,8 @@ base::Result<std::string> executablePath() {
     const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (length == 0) return base::fail(systemText(GetLastError()));
     if (length < path.size()) return narrow(std::wstring_view(path.data(), length));
-    if (path.size() >= 32768) return base::fail(systemText(static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER)));
+    if (path.size() >= 32768)
+      return base::fail(systemText(static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER)));
     path.resize(path.size() * 2);
   }
 }
@@ -76,7 +78,8 @@ std::string systemText(DWORD code) {
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
   const std::unique_ptr<wchar_t, LocalFreer> owned(buffer);
-  const std::string formatted = length == 0 ? std::string() : narrow(std::wstring_view(buffer, length));
+  const std::string formatted =
+      length == 0 ? std::string() : narrow(std::wstring_view(buffer, length));
   return systemErrorText(code, formatted);
 }
 

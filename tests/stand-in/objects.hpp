@@ -8,22 +8,22 @@
 
 namespace standin {
 
-class Settings final : public ComObject<ICoreWebView2Settings6, ICoreWebView2Settings5,
-                                        ICoreWebView2Settings4, ICoreWebView2Settings3,
-                                        ICoreWebView2Settings2, ICoreWebView2Settings> {
+class Settings final
+    : public ComObject<ICoreWebView2Settings6, ICoreWebView2Settings5, ICoreWebView2Settings4,
+                       ICoreWebView2Settings3, ICoreWebView2Settings2, ICoreWebView2Settings> {
  public:
-#define STANDIN_FLAG(name, initial)                                               \
-  HRESULT STDMETHODCALLTYPE get_##name(BOOL* value) noexcept override {           \
-    if (value == nullptr) return E_POINTER;                                       \
-    *value = name##_;                                                             \
-    return S_OK;                                                                  \
-  }                                                                               \
-  HRESULT STDMETHODCALLTYPE put_##name(BOOL value) noexcept override {            \
-    journal("settings.put_" #name " " + std::to_string(value ? 1 : 0));           \
-    if (behaviour().fail == "settings") return E_FAIL;                            \
-    name##_ = value;                                                              \
-    return S_OK;                                                                  \
-  }                                                                               \
+#define STANDIN_FLAG(name, initial)                                     \
+  HRESULT STDMETHODCALLTYPE get_##name(BOOL* value) noexcept override { \
+    if (value == nullptr) return E_POINTER;                             \
+    *value = name##_;                                                   \
+    return S_OK;                                                        \
+  }                                                                     \
+  HRESULT STDMETHODCALLTYPE put_##name(BOOL value) noexcept override {  \
+    journal("settings.put_" #name " " + std::to_string(value ? 1 : 0)); \
+    if (behaviour().fail == "settings") return E_FAIL;                  \
+    name##_ = value;                                                    \
+    return S_OK;                                                        \
+  }                                                                     \
   BOOL name##_ = initial;
   STANDIN_FLAG(IsScriptEnabled, TRUE)
   STANDIN_FLAG(IsWebMessageEnabled, TRUE)
@@ -95,8 +95,8 @@ class WebView final : public ComObject<ICoreWebView2> {
       LPCWSTR script,
       ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* h) noexcept override;
   STANDIN_STUB("webview", RemoveScriptToExecuteOnDocumentCreated, LPCWSTR)
-  HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script,
-                                          ICoreWebView2ExecuteScriptCompletedHandler* h) noexcept override;
+  HRESULT STDMETHODCALLTYPE
+  ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* h) noexcept override;
   STANDIN_STUB("webview", CapturePreview, COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT, IStream*,
                IUnknown*)
   HRESULT STDMETHODCALLTYPE Reload() noexcept override {
@@ -129,14 +129,14 @@ class WebView final : public ComObject<ICoreWebView2> {
   STANDIN_STUB("webview", AddHostObjectToScript, LPCWSTR, VARIANT*)
   STANDIN_STUB("webview", RemoveHostObjectFromScript, LPCWSTR)
   STANDIN_STUB("webview", OpenDevToolsWindow)
-  HRESULT STDMETHODCALLTYPE add_ContainsFullScreenElementChanged(
-      ICoreWebView2ContainsFullScreenElementChangedEventHandler* h,
-      EventRegistrationToken* t) noexcept override {
+  HRESULT STDMETHODCALLTYPE
+  add_ContainsFullScreenElementChanged(ICoreWebView2ContainsFullScreenElementChangedEventHandler* h,
+                                       EventRegistrationToken* t) noexcept override {
     journal("webview.add_ContainsFullScreenElementChanged");
     return fullScreenChanged_.add(h, t);
   }
-  HRESULT STDMETHODCALLTYPE remove_ContainsFullScreenElementChanged(
-      EventRegistrationToken t) noexcept override {
+  HRESULT STDMETHODCALLTYPE
+  remove_ContainsFullScreenElementChanged(EventRegistrationToken t) noexcept override {
     return fullScreenChanged_.remove(t);
   }
   HRESULT STDMETHODCALLTYPE get_ContainsFullScreenElement(BOOL* contains) noexcept override {
@@ -144,12 +144,14 @@ class WebView final : public ComObject<ICoreWebView2> {
     *contains = fullScreen_;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE add_WebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler* h,
-                                                     EventRegistrationToken* t) noexcept override {
+  HRESULT STDMETHODCALLTYPE
+  add_WebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler* h,
+                           EventRegistrationToken* t) noexcept override {
     journal("webview.add_WebResourceRequested");
     return resourceRequested_.add(h, t);
   }
-  HRESULT STDMETHODCALLTYPE remove_WebResourceRequested(EventRegistrationToken t) noexcept override {
+  HRESULT STDMETHODCALLTYPE
+  remove_WebResourceRequested(EventRegistrationToken t) noexcept override {
     return resourceRequested_.remove(t);
   }
   HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(
@@ -209,12 +211,14 @@ class Controller final : public ComObject<ICoreWebView2Controller3, ICoreWebView
   STANDIN_STUB("controller", remove_GotFocus, EventRegistrationToken)
   STANDIN_STUB("controller", add_LostFocus, IUnknown*, EventRegistrationToken*)
   STANDIN_STUB("controller", remove_LostFocus, EventRegistrationToken)
-  HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(
-      ICoreWebView2AcceleratorKeyPressedEventHandler* h, EventRegistrationToken* t) noexcept override {
+  HRESULT STDMETHODCALLTYPE
+  add_AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventHandler* h,
+                            EventRegistrationToken* t) noexcept override {
     journal("controller.add_AcceleratorKeyPressed");
     return acceleratorKeyPressed_.add(h, t);
   }
-  HRESULT STDMETHODCALLTYPE remove_AcceleratorKeyPressed(EventRegistrationToken t) noexcept override {
+  HRESULT STDMETHODCALLTYPE
+  remove_AcceleratorKeyPressed(EventRegistrationToken t) noexcept override {
     return acceleratorKeyPressed_.remove(t);
   }
   HRESULT STDMETHODCALLTYPE get_ParentWindow(HWND* parent) noexcept override;

@@ -29,12 +29,13 @@ class RequestHeaders final : public ComObject<ICoreWebView2HttpRequestHeaders> {
  public:
   explicit RequestHeaders(HeaderList headers) : headers_(std::move(headers)) {}
   HRESULT STDMETHODCALLTYPE GetHeader(LPCWSTR name, LPWSTR* value) noexcept override;
-  HRESULT STDMETHODCALLTYPE GetHeaders(LPCWSTR name,
-                                       ICoreWebView2HttpHeadersCollectionIterator** it) noexcept override;
+  HRESULT STDMETHODCALLTYPE
+  GetHeaders(LPCWSTR name, ICoreWebView2HttpHeadersCollectionIterator** it) noexcept override;
   HRESULT STDMETHODCALLTYPE Contains(LPCWSTR name, BOOL* contains) noexcept override;
   HRESULT STDMETHODCALLTYPE SetHeader(LPCWSTR name, LPCWSTR value) noexcept override;
   HRESULT STDMETHODCALLTYPE RemoveHeader(LPCWSTR name) noexcept override;
-  HRESULT STDMETHODCALLTYPE GetIterator(ICoreWebView2HttpHeadersCollectionIterator** it) noexcept override;
+  HRESULT STDMETHODCALLTYPE
+  GetIterator(ICoreWebView2HttpHeadersCollectionIterator** it) noexcept override;
   const HeaderList& headers() const { return headers_; }
 
  private:
@@ -47,9 +48,10 @@ class ResponseHeaders final : public ComObject<ICoreWebView2HttpResponseHeaders>
   HRESULT STDMETHODCALLTYPE AppendHeader(LPCWSTR name, LPCWSTR value) noexcept override;
   HRESULT STDMETHODCALLTYPE Contains(LPCWSTR name, BOOL* contains) noexcept override;
   HRESULT STDMETHODCALLTYPE GetHeader(LPCWSTR name, LPWSTR* value) noexcept override;
-  HRESULT STDMETHODCALLTYPE GetHeaders(LPCWSTR name,
-                                       ICoreWebView2HttpHeadersCollectionIterator** it) noexcept override;
-  HRESULT STDMETHODCALLTYPE GetIterator(ICoreWebView2HttpHeadersCollectionIterator** it) noexcept override;
+  HRESULT STDMETHODCALLTYPE
+  GetHeaders(LPCWSTR name, ICoreWebView2HttpHeadersCollectionIterator** it) noexcept override;
+  HRESULT STDMETHODCALLTYPE
+  GetIterator(ICoreWebView2HttpHeadersCollectionIterator** it) noexcept override;
   const HeaderList& headers() const { return headers_; }
 
  private:
@@ -71,7 +73,8 @@ class Request final : public ComObject<ICoreWebView2WebResourceRequest> {
     return S_OK;
   }
   STANDIN_STUB("request", put_Content, IStream*)
-  HRESULT STDMETHODCALLTYPE get_Headers(ICoreWebView2HttpRequestHeaders** headers) noexcept override;
+  HRESULT STDMETHODCALLTYPE
+  get_Headers(ICoreWebView2HttpRequestHeaders** headers) noexcept override;
   const RequestHeaders& headers() const { return *headers_.Get(); }
 
  private:
@@ -84,7 +87,8 @@ class Response final : public ComObject<ICoreWebView2WebResourceResponse> {
   Response(IStream* content, int status, std::wstring reason, HeaderList headers);
   HRESULT STDMETHODCALLTYPE get_Content(IStream** content) noexcept override;
   STANDIN_STUB("response", put_Content, IStream*)
-  HRESULT STDMETHODCALLTYPE get_Headers(ICoreWebView2HttpResponseHeaders** headers) noexcept override;
+  HRESULT STDMETHODCALLTYPE
+  get_Headers(ICoreWebView2HttpResponseHeaders** headers) noexcept override;
   HRESULT STDMETHODCALLTYPE get_StatusCode(int* status) noexcept override;
   STANDIN_STUB("response", put_StatusCode, int)
   HRESULT STDMETHODCALLTYPE get_ReasonPhrase(LPWSTR* reason) noexcept override {
@@ -116,11 +120,15 @@ class Deferral final : public ComObject<ICoreWebView2Deferral> {
 class ResourceRequestedArgs final : public ComObject<ICoreWebView2WebResourceRequestedEventArgs> {
  public:
   explicit ResourceRequestedArgs(ComPtr<Request> request) : request_(std::move(request)) {}
-  HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** request) noexcept override;
-  HRESULT STDMETHODCALLTYPE get_Response(ICoreWebView2WebResourceResponse** response) noexcept override;
-  HRESULT STDMETHODCALLTYPE put_Response(ICoreWebView2WebResourceResponse* response) noexcept override;
+  HRESULT STDMETHODCALLTYPE
+  get_Request(ICoreWebView2WebResourceRequest** request) noexcept override;
+  HRESULT STDMETHODCALLTYPE
+  get_Response(ICoreWebView2WebResourceResponse** response) noexcept override;
+  HRESULT STDMETHODCALLTYPE
+  put_Response(ICoreWebView2WebResourceResponse* response) noexcept override;
   HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) noexcept override;
-  HRESULT STDMETHODCALLTYPE get_ResourceContext(COREWEBVIEW2_WEB_RESOURCE_CONTEXT* c) noexcept override {
+  HRESULT STDMETHODCALLTYPE
+  get_ResourceContext(COREWEBVIEW2_WEB_RESOURCE_CONTEXT* c) noexcept override {
     if (c == nullptr) return E_POINTER;
     *c = COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL;
     return S_OK;

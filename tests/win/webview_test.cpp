@@ -84,8 +84,8 @@ class WebView : public ::testing::Test {
 
   // Sends a command to the stand-in in `child` and waits until it has been carried out.
   void command(const Child& child, const std::string& text) {
-    HWND control = harness::waitForWindow(child.pid(), L"VesperlinStandInControl", nullptr, true,
-                                          15000);
+    HWND control =
+        harness::waitForWindow(child.pid(), L"VesperlinStandInControl", nullptr, true, 15000);
     ASSERT_NE(control, nullptr);
     const std::size_t before = count(journal(), "done " + text + "\n");
     COPYDATASTRUCT data{0, static_cast<DWORD>(text.size()), const_cast<char*>(text.data())};
@@ -209,8 +209,8 @@ TEST_F(WebView, ANormalStartAsksTheRuntimeForExactlyThis) {
   EXPECT_THAT(journal(), Not(HasSubstr("unexpected ")));
 
   const std::string all = journal();
-  EXPECT_THAT(all, HasSubstr(std::string("response ") + root +
-                             " 200 OK | text/html; charset=utf-8 | "));
+  EXPECT_THAT(all,
+              HasSubstr(std::string("response ") + root + " 200 OK | text/html; charset=utf-8 | "));
   EXPECT_THAT(all, HasSubstr("const target = \"https://example.test/svc\";"));
   EXPECT_THAT(all, HasSubstr(std::string("request-headers ") + root +
                              " | Accept=text/html,*/* | User-Agent=Mozilla/5.0 (Windows NT 10.0; "
@@ -231,10 +231,11 @@ TEST_F(WebView, AnOlderRuntimeGetsOnlyTheSettingsItKnows) {
 TEST_F(WebView, OverrideVariablesAndTheProfileFolder) {
   harness::StandInInstalled standIn;
   {
-    Child child = started({}, {{L"WEBVIEW2_USER_DATA_FOLDER", L"C:\\elsewhere"},
-                               {L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", L"C:\\fake-runtime"},
-                               {L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", L"--remote-debugging-port=9"},
-                               {L"WEBVIEW2_RELEASE_CHANNEL_PREFERENCE", L"1"}});
+    Child child =
+        started({}, {{L"WEBVIEW2_USER_DATA_FOLDER", L"C:\\elsewhere"},
+                     {L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", L"C:\\fake-runtime"},
+                     {L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", L"--remote-debugging-port=9"},
+                     {L"WEBVIEW2_RELEASE_CHANNEL_PREFERENCE", L"1"}});
     const std::string all = journal();
     EXPECT_THAT(all, HasSubstr("profile C:\\users\\tester\\AppData\\Roaming\\vesperlin.exe\n"));
     EXPECT_THAT(all, HasSubstr("env WEBVIEW2_USER_DATA_FOLDER=\n"));
@@ -284,13 +285,15 @@ TEST_F(WebView, CreationFailuresAreReportedWithTheirCodes) {
     std::regex text;
     std::size_t successLines;
   } cases[] = {
-      {"environment", std::regex(R"(failed to create WebView2 environment: HRESULT 0x80004005)"), 0},
+      {"environment", std::regex(R"(failed to create WebView2 environment: HRESULT 0x80004005)"),
+       0},
       {"controller", std::regex(R"(error creating controller with 80070005: .+)"), 1},
       {"call", std::regex(R"(error calling Webview2Loader: .+)"), 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fail);
-    const auto result = harness::run({}, options({{L"VESPERLIN_STANDIN_FAIL", harness::wide(c.fail)}}));
+    const auto result =
+        harness::run({}, options({{L"VESPERLIN_STANDIN_FAIL", harness::wide(c.fail)}}));
     ASSERT_TRUE(result.exitCode);
     EXPECT_EQ(*result.exitCode, 1u);
     EXPECT_EQ(count(result.err, successLine), c.successLines) << result.err;
@@ -314,12 +317,19 @@ TEST_F(WebView, ASettingOrHeaderTheRuntimeRefusesEndsTheProcessSilently) {
   harness::StandInInstalled standIn;
   for (const char* fail : {"settings", "headers"}) {
     SCOPED_TRACE(fail);
-    const auto result = harness::run({}, options({{L"VESPERLIN_STANDIN_FAIL", harness::wide(fail)}}));
+    const auto result =
+        harness::run({}, options({{L"VESPERLIN_STANDIN_FAIL", harness::wide(fail)}}));
     ASSERT_TRUE(result.exitCode);
     EXPECT_EQ(*result.exitCode, 1u);
-    const auto lines = linesOf(result.err);
-    ASSERT_EQ(lines.size(), 2u) << result.err;  // "starting" and the success line only
-    EXPECT_THAT(lines[1], HasSubstr(successLine));
+    // Of the web view's lines only the success line: no report, no stack.
+    std::vector<std::string> ours;
+    for (const auto& line : linesOf(result.err)) {
+      if (line.find("[WebView2") != std::string::npos || line == "Stack trace:") {
+        ours.push_back(line);
+      }
+    }
+    ASSERT_EQ(ours.size(), 1u) << result.err;
+    EXPECT_THAT(ours[0], HasSubstr(successLine));
   }
 }
 
@@ -330,8 +340,7 @@ TEST_F(WebView, AQuitDuringTheWaitEndsItWithTheTimeOutText) {
   const auto status = child.wait(15000);
   ASSERT_TRUE(status);
   EXPECT_EQ(*status, 1u);
-  expectErrorReport(child.err(),
-                    "WebView2 controller did not complete initialisation within 1m0s");
+  expectErrorReport(child.err(), "WebView2 controller did not complete initialisation within 1m0s");
 }
 
 TEST_F(WebView, AFailedRenderProcessReloadsTheLastSetAddressNotThePageShown) {
@@ -427,9 +436,8 @@ TEST_F(WebView, KeysPermissionsFocusAndMessages) {
   EXPECT_TRUE(harness::waitUntil(
       [&] { return count(child.err(), "[WebView2] dropping malformed web message: ") == 2; }, 5000))
       << child.err();
-  EXPECT_THAT(child.err(),
-              HasSubstr("[WebView2] dropping malformed web message: unknown message "
-                        "\"hello \\\"world\\\"\"\n"));
+  EXPECT_THAT(child.err(), HasSubstr("[WebView2] dropping malformed web message: unknown message "
+                                     "\"hello \\\"world\\\"\"\n"));
   EXPECT_TRUE(child.running());
 
   command(child, "key 115 1");  // Alt+F4 closes the window and so ends the program

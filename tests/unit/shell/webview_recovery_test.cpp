@@ -84,8 +84,8 @@ TEST(Recovery, ASuccessfulNavigationStartsTheCountAnew) {
 TEST(Recovery, FailedRebuildsCountTowardsTheLimit) {
   Recovery recovery;
   ASSERT_EQ(recovery.onProcessFailed(browserExited, false, true), RecoveryStep::rebuild);
-  EXPECT_TRUE(recovery.retryRebuild());  // second try
-  EXPECT_TRUE(recovery.retryRebuild());  // third try
+  EXPECT_TRUE(recovery.retryRebuild());   // second try
+  EXPECT_TRUE(recovery.retryRebuild());   // third try
   EXPECT_FALSE(recovery.retryRebuild());  // given up
   EXPECT_EQ(recovery.attempts(), 3);
   recovery.stepRan();

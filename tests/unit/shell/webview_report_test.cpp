@@ -24,7 +24,8 @@ TEST(WebViewLog, FailureTextsCarryEightLowerCaseHexDigits) {
   EXPECT_EQ(hresultHex(0u), "00000000");
   EXPECT_EQ(environmentFailedText(0x80004005u),
             "failed to create WebView2 environment: HRESULT 0x80004005");
-  EXPECT_EQ(environmentFailedText(0x1u), "failed to create WebView2 environment: HRESULT 0x00000001");
+  EXPECT_EQ(environmentFailedText(0x1u),
+            "failed to create WebView2 environment: HRESULT 0x00000001");
   EXPECT_EQ(controllerFailedText(0x80070005u, "Access is denied."),
             "error creating controller with 80070005: Access is denied.");
 }
@@ -41,8 +42,8 @@ TEST(WebViewLog, DurationsAreWrittenTheGoWay) {
   EXPECT_EQ(creationTimeoutText(creationLimit),
             "WebView2 controller did not complete initialisation within 1m0s");
   const std::pair<long long, std::string> cases[] = {
-      {0, "0s"},          {250, "250ms"},    {1000, "1s"},          {1500, "1.5s"},
-      {1250, "1.25s"},    {61001, "1m1.001s"}, {3'600'000, "1h0m0s"}, {3'723'000, "1h2m3s"},
+      {0, "0s"},       {250, "250ms"},      {1000, "1s"},          {1500, "1.5s"},
+      {1250, "1.25s"}, {61001, "1m1.001s"}, {3'600'000, "1h0m0s"}, {3'723'000, "1h2m3s"},
   };
   for (const auto& [ms, text] : cases) EXPECT_EQ(durationText(milliseconds(ms)), text) << ms;
 }

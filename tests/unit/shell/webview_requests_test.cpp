@@ -76,8 +76,9 @@ TEST(WebMessages, DroppedTextIsQuotedEscapedAndCut) {
 
 TEST(SettingsPlan, VersionBoundSettingsAndTheirOrder) {
   using S = SettingStep;
-  const std::vector<S> common = {S::fitBounds,      S::defaultContextMenusOn, S::devToolsOff,
-                                 S::zoomControlOff, S::statusBarOff, S::browserAcceleratorKeysOff};
+  const std::vector<S> common = {S::fitBounds,    S::defaultContextMenusOn,
+                                 S::devToolsOff,  S::zoomControlOff,
+                                 S::statusBarOff, S::browserAcceleratorKeysOff};
   auto with = [&](std::vector<S> before, std::vector<S> after) {
     before.insert(before.end(), common.begin(), common.end());
     before.insert(before.end(), after.begin(), after.end());

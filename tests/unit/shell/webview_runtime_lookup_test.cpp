@@ -30,7 +30,8 @@ class FixturePlaces : public RuntimePlaces {
  public:
   explicit FixturePlaces(std::vector<Entry> entries) {
     for (const Entry& e : entries) {
-      const std::string key = "Software\\Microsoft\\EdgeUpdate\\ClientState\\" + std::string(e.guid);
+      const std::string key =
+          "Software\\Microsoft\\EdgeUpdate\\ClientState\\" + std::string(e.guid);
       if (e.denied) {
         denied_.insert({e.hive, key});
         continue;
@@ -63,9 +64,9 @@ TEST(RuntimeVersion, ParsesExactlyFourNumbers) {
   EXPECT_EQ(parseRuntimeVersion("120.0.2210.91")->parts,
             (std::array<std::uint32_t, 4>{120, 0, 2210, 91}));
   EXPECT_EQ(parseRuntimeVersion("0.0.0.0")->parts, (std::array<std::uint32_t, 4>{0, 0, 0, 0}));
-  for (std::string_view bad : {"", "120", "120.0.2210", "120.0.2210.91.1", "120.0.2210.",
-                               "a.b.c.d", "120.0.-1.0", "120.0.+1.0", " 120.0.0.0", "120..0.0",
-                               "99999999999.0.0.0", "120.0.0.0x", "current"}) {
+  for (std::string_view bad :
+       {"", "120", "120.0.2210", "120.0.2210.91.1", "120.0.2210.", "a.b.c.d", "120.0.-1.0",
+        "120.0.+1.0", " 120.0.0.0", "120..0.0", "99999999999.0.0.0", "120.0.0.0x", "current"}) {
     EXPECT_FALSE(parseRuntimeVersion(bad)) << bad;
   }
 }
@@ -135,8 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"missingDll",
                    {{hklm, stable, "C:\\x\\120.0.0.0", false}, {hkcu, stable, "C:\\y\\119.0.0.0"}},
                    "C:\\y\\119.0.0.0"},
-        LookupCase{"trailingSeparator", {{hklm, stable, "C:\\t\\120.0.0.0\\"}},
-                   "C:\\t\\120.0.0.0"}),
+        LookupCase{
+            "trailingSeparator", {{hklm, stable, "C:\\t\\120.0.0.0\\"}}, "C:\\t\\120.0.0.0"}),
     [](const testing::TestParamInfo<LookupCase>& info) { return info.param.name; });
 
 TEST(RuntimeLookupOrder, TriesEveryChannelMachineWideThenPerUser) {
