@@ -1,5 +1,17 @@
 // The runtime's entry point, the journal, and the control window through which tests command
 // the stand-in.
+//
+// Before the start (environment): VESPERLIN_STANDIN_JOURNAL=<file>, VESPERLIN_STANDIN_FAIL=
+// call|environment|controller|settings|headers, VESPERLIN_STANDIN_DELAY_MS=<ms before the
+// environment is handed over>, VESPERLIN_STANDIN_HOLD_NAVIGATIONS=1 (navigations complete only
+// on "navigate-complete"). While it runs: WM_COPYDATA text to the message-only window of class
+// "VesperlinStandInControl"; each command is journaled as "command <text>" and, once carried
+// out, "done <text>":
+//   process-failed <kind>      fullscreen <0|1>          key <vk> <alt 0|1>
+//   web-message <text>         web-message-json <json>   move-focus <next|previous>
+//   navigate-complete <0|1>    navigation-result <0|1>   page-navigate <url>
+//   request <url>              permission <kind>         fail <what|none>
+//   post-quit                  window-icons              menu | menu-close
 #include <charconv>
 #include <cstdio>
 #include <deque>

@@ -131,6 +131,17 @@ TEST_F(WebView, WithoutAUsableRuntimeTheReportEndsTheProcessWithStatusOne) {
     expectErrorReport(result.err, "error calling Webview2Loader: no webview2 found");
     EXPECT_EQ(journal(), "") << "the stand-in was never loaded";
   }
+
+  // The window is never shown, not even for a moment.
+  harness::removeAllRuntimes();
+  Child child = Child::start({}, options());
+  bool shown = false;
+  while (child.running()) {
+    HWND window = harness::findWindow(child.pid(), L"VesperlinShellWindow", nullptr, false);
+    shown = shown || (window != nullptr && IsWindowVisible(window));
+  }
+  EXPECT_EQ(child.wait(5000), std::optional<DWORD>(1));
+  EXPECT_FALSE(shown);
 }
 
 TEST_F(WebView, TheRuntimeIsFoundInEveryChannelAndHive) {
