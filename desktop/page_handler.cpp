@@ -36,12 +36,24 @@ std::string scriptStringContent(std::string_view text) {
       continue;
     }
     switch (byte) {
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '<': appendUnicodeEscape(out, byte); break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '<':
+        appendUnicodeEscape(out, byte);
+        break;
       default:
         if (byte < 0x20) {
           appendUnicodeEscape(out, byte);

@@ -46,8 +46,9 @@ void BM_ServeLoadingPage(benchmark::State& state) {
 
   const auto serveStart = Clock::now();
   for (auto _ : state) serveOnce(handler, request);
-  const double serveNs = std::chrono::duration<double, std::nano>(Clock::now() - serveStart).count() /
-                         static_cast<double>(state.iterations());
+  const double serveNs =
+      std::chrono::duration<double, std::nano>(Clock::now() - serveStart).count() /
+      static_cast<double>(state.iterations());
 
   state.counters["serve_ns"] = serveNs;
   state.counters["memcpy_ns"] = copyNs;

@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   shell::http::ResponseWriter response;
   handler.serve(response, shell::http::Request{"GET", "/", {}, ""});
   const auto answer = response.collect();
-  const bool written = std::fwrite(answer.body.data(), 1, answer.body.size(), stdout) ==
-                       answer.body.size();
+  const bool written =
+      std::fwrite(answer.body.data(), 1, answer.body.size(), stdout) == answer.body.size();
   return written && std::fflush(stdout) == 0 ? 0 : 1;
 }

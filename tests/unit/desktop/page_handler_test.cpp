@@ -77,11 +77,21 @@ Literal readLiteral(std::string_view page) {
     const char e = page[pos + 1];
     pos += 2;
     switch (e) {
-      case '\\': out.value += '\\'; break;
-      case '"': out.value += '"'; break;
-      case 'n': out.value += '\n'; break;
-      case 'r': out.value += '\r'; break;
-      case 't': out.value += '\t'; break;
+      case '\\':
+        out.value += '\\';
+        break;
+      case '"':
+        out.value += '"';
+        break;
+      case 'n':
+        out.value += '\n';
+        break;
+      case 'r':
+        out.value += '\r';
+        break;
+      case 't':
+        out.value += '\t';
+        break;
       case 'u': {
         const std::string hex(page.substr(pos, 4));
         if (hex.size() != 4 || hex.find_first_not_of("0123456789abcdefABCDEF") != hex.npos) {
@@ -201,8 +211,8 @@ TEST(RenderLoadingPage, HostileUrlsStayInsideTheLiteral) {
       {"https://x/</SCRIPT >", "https://x/\\u003c/SCRIPT >"},
       {"<!--<script>", "\\u003c!--\\u003cscript>"},
       {"https://x/<b>&amp;", "https://x/\\u003cb>&amp;"},
-      {"a\xff" "b", "a\\ufffdb"},
-      {"a\xe2\x80", "a\\ufffd\\ufffd"},  // cut short at the end
+      {"a\xff!", "a\\ufffd!"},
+      {"a\xe2\x80", "a\\ufffd\\ufffd"},                                 // cut short at the end
       {"\xc0\xaf\xed\xa0\x80", "\\ufffd\\ufffd\\ufffd\\ufffd\\ufffd"},  // overlong, surrogate
   };
   const PageParts parts = pageParts();
