@@ -1,0 +1,204 @@
+// The tray icon as a user meets it: its menu, which clicks open it, what each entry does, the
+// browser actions through a recording rundll32.exe, quitting, and the re-add after the taskbar
+// is created anew.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "harness/screenshot.hpp"
+#include "harness/session.hpp"
+
+namespace {
+
+using harness::Child;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+constexpr UINT trayCallback = WM_USER + 1;
+
+class Tray : public harness::StandInSession {
+ protected:
+  static HWND trayWindow(const Child& child) {
+    return harness::waitForWindow(child.pid(), L"VesperlinShellWindow", L"", true, 15000);
+  }
+
+  static void notify(HWND tray, UINT event) {
+    PostMessageW(tray, trayCallback, MAKEWPARAM(600, 1000), MAKELPARAM(event, 1));
+  }
+
+  // Asks the stand-in how many tray menus are open, until `expected` or the time is up.
+  bool menusOpen(const Child& child, int expected, DWORD ms = 5000) {
+    return harness::waitUntil(
+        [&] {
+          command(child, "menu");
+          const auto lines = journalLines();
+          for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+            if (it->rfind("menus-open ", 0) == 0) return *it == "menus-open " + std::to_string(expected);
+          return false;
+        },
+        ms, 100);
+  }
+
+  std::wstring fakeBin() const {
+    return harness::windowsPath(std::string(VESPERLIN_BINARY_DIR) + "/tests/win/fake-bin");
+  }
+
+  Env browserEnv(const std::wstring& pathFirst) {
+    wchar_t path[32768] = {};
+    GetEnvironmentVariableW(L"PATH", path, 32768);
+    return {{L"PATH", pathFirst + L";" + path}, {L"VESPERLIN_FAKE_RUNDLL32_LOG", rundllLog_}};
+  }
+
+  std::string rundllRuns(std::size_t runs) {
+    harness::waitUntil([&] { return harness::count(harness::readFile(rundllLog_), "end\n") >= runs; },
+                       10000);
+    return harness::readFile(rundllLog_);
+  }
+
+  std::wstring rundllLog_ = harness::tempDir() + L"\\rundll32.log";
+};
+
+TEST_F(Tray, ARightClickOpensTheMenuWithItsSixRowsAndOnlyOneAtATime) {
+  Child child = started();
+  HWND tray = trayWindow(child);
+  ASSERT_NE(tray, nullptr);
+
+  notify(tray, WM_RBUTTONUP);
+  ASSERT_TRUE(menusOpen(child, 1)) << journal();
+  const std::string rows = journal();
+  EXPECT_THAT(rows, HasSubstr("menu-row 1 id=1 text=Ava Tuulev\xc3\xa4ra\n"));
+  EXPECT_THAT(rows, HasSubstr("menu-row 2 id=2 text=Uus anal\xc3\xbc\xc3\xbcs\n"));
+  EXPECT_THAT(rows, HasSubstr("menu-row 3 id=3 text=Ava brauseris\n"));
+  EXPECT_THAT(rows, HasSubstr("menu-row 4 id=4 text=API dokumentatsioon\n"));
+  EXPECT_THAT(rows, HasSubstr("menu-row 5 id=5 separator"));
+  EXPECT_THAT(rows, HasSubstr("menu-row 6 id=6 text=Sulge\n"));
+  EXPECT_THAT(rows, Not(HasSubstr("menu-row 7")));
+
+  notify(tray, WM_RBUTTONUP);
+  notify(tray, WM_CONTEXTMENU);
+  Sleep(300);
+  EXPECT_TRUE(menusOpen(child, 1)) << "a request while the menu is open opens no second menu";
+
+  harness::saveScreenshot(harness::artefactPath(L"tray-menu.bmp"));
+  command(child, "menu-close");
+  EXPECT_TRUE(menusOpen(child, 0));
+  EXPECT_TRUE(child.running()) << "closing the menu without a choice runs nothing";
+
+  notify(tray, WM_CONTEXTMENU);
+  EXPECT_TRUE(menusOpen(child, 1)) << "the context-menu key opens it too";
+  command(child, "menu-close");
+}
+
+TEST_F(Tray, LeftClicksDoubleClicksAndKeysOpenNothing) {
+  Child child = started();
+  HWND tray = trayWindow(child);
+  ASSERT_NE(tray, nullptr);
+  const UINT events[] = {WM_LBUTTONUP,     WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK,
+                         NIN_SELECT,       NIN_KEYSELECT,  NIN_POPUPOPEN,    WM_MOUSEMOVE};
+  for (UINT event : events) notify(tray, event);
+  Sleep(500);
+  EXPECT_TRUE(menusOpen(child, 0, 1000));
+}
+
+TEST_F(Tray, NewAnalysisNavigatesThenShowsAndFocuses) {
+  Child child = started({"-url", "https://x.test/app/"});
+  HWND tray = trayWindow(child);
+  ASSERT_NE(tray, nullptr);
+  const std::size_t before = journalLines().size();
+  PostMessageW(tray, WM_COMMAND, 2, 0);
+  ASSERT_TRUE(waitForJournal("navigate https://x.test/app/#uus\n")) << journal();
+  // The focus comes after the navigation has been started, whenever that one completes.
+  const auto focusedAfterNavigate = [&] {
+    const auto lines = journalLines();
+    std::size_t i = before;
+    while (i < lines.size() && lines[i] != "navigate https://x.test/app/#uus") ++i;
+    for (++i; i < lines.size(); ++i)
+      if (lines[i].rfind("focus ", 0) == 0) return true;
+    return false;
+  };
+  EXPECT_TRUE(harness::waitUntil(focusedAfterNavigate, 5000)) << journal();
+  EXPECT_TRUE(IsWindowVisible(mainWindow(child)));
+}
+
+TEST_F(Tray, BrowserEntriesStartRundll32FromThePathWithTheExactUrl) {
+  // A planted rundll32.exe in the working directory must never be the one started.
+  const std::wstring planted = harness::tempDir();
+  CopyFileW((fakeBin() + L"\\rundll32.exe").c_str(), (planted + L"\\rundll32.exe").c_str(), FALSE);
+  harness::Options o = options(browserEnv(fakeBin()));
+  o.workingDir = planted;
+  Child child = Child::start({"-url", "https://tuulevara.vesperlin.ee/a \"b\" c\\"}, o);
+  ASSERT_TRUE(waitForJournal("navigation-completed 1 1"));
+  HWND tray = trayWindow(child);
+  ASSERT_NE(tray, nullptr);
+
+  PostMessageW(tray, WM_COMMAND, 3, 0);
+  rundllRuns(1);
+  PostMessageW(tray, WM_COMMAND, 4, 0);
+  const std::string log = rundllRuns(2);
+  const std::string fake = harness::narrow(fakeBin()) + "\\rundll32.exe";
+  EXPECT_EQ(log,
+            "run " + fake + "\narg url.dll,FileProtocolHandler\n"
+            "arg https://tuulevara.vesperlin.ee/a \"b\" c\\\nend\n"
+            "run " + fake + "\narg url.dll,FileProtocolHandler\n"
+            "arg https://tuulevara.api.vesperlin.ee/a \"b\" c\\/v1/docs\nend\n");
+  EXPECT_TRUE(child.running());
+}
+
+TEST_F(Tray, QuitEndsTheProgramWithZeroAndTakesTheIconAway) {
+  Child child = started();
+  HWND tray = trayWindow(child);
+  ASSERT_NE(tray, nullptr);
+  PostMessageW(tray, WM_COMMAND, 6, 0);
+  const auto status = child.wait(10000);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(*status, 0u);
+  EXPECT_EQ(child.err().find("ERROR"), std::string::npos);
+  EXPECT_FALSE(IsWindow(tray));
+}
+
+// Whether the notification area holds the program's icon, asked as any program may.
+bool iconShown(HWND tray) {
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = tray;
+  data.uID = 1;
+  data.uFlags = NIF_TIP;
+  lstrcpyW(data.szTip, L"Tuulev\u00e4ra");
+  return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+}
+
+void removeIcon(HWND tray) {
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = tray;
+  data.uID = 1;
+  Shell_NotifyIconW(NIM_DELETE, &data);
+}
+
+TEST_F(Tray, ATaskbarCreatedBroadcastAddsTheIconAgainOnce) {
+  Child child = started();
+  HWND tray = trayWindow(child);
+  ASSERT_NE(tray, nullptr);
+  ASSERT_TRUE(harness::waitUntil([&] { return iconShown(tray); }, 5000));
+  const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+
+  removeIcon(tray);
+  ASSERT_FALSE(iconShown(tray));
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutW(HWND_BROADCAST, taskbarCreated, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer);
+  EXPECT_TRUE(harness::waitUntil([&] { return iconShown(tray); }, 3000)) << "added again";
+
+  // Within the second after a re-add, another broadcast adds nothing.
+  removeIcon(tray);
+  SendMessageTimeoutW(HWND_BROADCAST, taskbarCreated, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer);
+  Sleep(300);
+  EXPECT_FALSE(iconShown(tray));
+
+  Sleep(1200);
+  SendMessageTimeoutW(HWND_BROADCAST, taskbarCreated, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer);
+  EXPECT_TRUE(harness::waitUntil([&] { return iconShown(tray); }, 3000));
+}
+
+}  // namespace
