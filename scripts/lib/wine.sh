@@ -24,11 +24,6 @@ wine_prefix_ready() {
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$WINEPREFIX"
     wineboot -i >/dev/null 2>&1 || true
-    # A Wine desktop of its own: Wine then draws frames, the taskbar and the notification area
-    # itself, as Windows would, with no window manager on the display.
-    wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /t REG_SZ /d Default /f >/dev/null 2>&1
-    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /t REG_SZ /d 1920x1080 \
-      /f >/dev/null 2>&1
     wineserver -w
   fi
 }

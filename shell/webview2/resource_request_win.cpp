@@ -92,7 +92,13 @@ void serveInBackground(std::unique_ptr<HeldRequest> held,
                        std::shared_ptr<const http::Handler> assets) {
   std::thread([held = std::move(held), assets = std::move(assets)]() mutable {
     http::ResponseWriter writer;
-    assets->serve(writer, held->request);
+    // A fault escaping the handler ends the process like any fault of the shell's tasks,
+    // rather than tearing it down from a thread nobody watches.
+    try {
+      assets->serve(writer, held->request);
+    } catch (...) {
+      fatal();
+    }
     const http::ResponseWriter::Collected answer = writer.collect();
     bool delivered = false;
     handOver([&] {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "harness/process.hpp"
+#include "harness/session.hpp"
 #include "harness/stand_in.hpp"
 
 namespace {
@@ -26,18 +27,8 @@ constexpr char root[] = "http://vesperlin-desktop.localhost/";
 constexpr char successLine[] = "[WebView2] Environment created successfully";
 const std::regex prefixed(R"(^\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} (.*)$)");
 
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::size_t count(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
+using harness::count;
+using harness::linesOf;
 
 // Checks the whole web view error report that follows the "starting" line.
 void expectErrorReport(const std::string& err, const std::string& text) {
@@ -63,48 +54,7 @@ void expectErrorReport(const std::string& err, const std::string& text) {
   }
 }
 
-class WebView : public ::testing::Test {
- protected:
-  void TearDown() override { harness::removeAllRuntimes(); }
-
-  harness::Options options(std::vector<std::pair<std::wstring, std::wstring>> more = {}) {
-    harness::Options o;
-    o.environment[L"VESPERLIN_STANDIN_JOURNAL"] = journalPath_;
-    o.environment[L"AppData"] = L"C:\\users\\tester\\AppData\\Roaming";
-    for (auto& [name, value] : more) o.environment[name] = value;
-    return o;
-  }
-
-  std::string journal() const { return harness::readFile(journalPath_); }
-  std::vector<std::string> journalLines() const { return linesOf(journal()); }
-
-  bool waitForJournal(const std::string& line, std::size_t times = 1, DWORD ms = 15000) {
-    return harness::waitUntil([&] { return count(journal(), line) >= times; }, ms);
-  }
-
-  // Sends a command to the stand-in in `child` and waits until it has been carried out.
-  void command(const Child& child, const std::string& text) {
-    HWND control =
-        harness::waitForWindow(child.pid(), L"VesperlinStandInControl", nullptr, true, 15000);
-    ASSERT_NE(control, nullptr);
-    const std::size_t before = count(journal(), "done " + text + "\n");
-    COPYDATASTRUCT data{0, static_cast<DWORD>(text.size()), const_cast<char*>(text.data())};
-    SendMessageW(control, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
-    ASSERT_TRUE(waitForJournal("done " + text + "\n", before + 1)) << text << "\n" << journal();
-  }
-
-  // Starts the program with the stand-in and waits for its first completed navigation.
-  Child started(std::vector<std::string> args = {},
-                std::vector<std::pair<std::wstring, std::wstring>> env = {}) {
-    Child child = Child::start(args, options(std::move(env)));
-    EXPECT_TRUE(waitForJournal("navigation-completed 1 1")) << journal() << child.err();
-    return child;
-  }
-
-  void SetUp() override { DeleteFileW(journalPath_.c_str()); }
-
-  std::wstring journalPath_ = harness::tempDir() + L"\\journal.txt";
-};
+class WebView : public harness::JournalSession {};
 
 TEST_F(WebView, WithoutAUsableRuntimeTheReportEndsTheProcessWithStatusOne) {
   const struct {

@@ -21,17 +21,17 @@ std::size_t count(const std::string& text, const std::string& what) {
   return found;
 }
 
+void JournalSession::SetUp() { DeleteFileW(journalPath_.c_str()); }
+
+void JournalSession::TearDown() { removeAllRuntimes(); }
+
 void StandInSession::SetUp() {
-  DeleteFileW(journalPath_.c_str());
-  runtime_ = new StandInInstalled();
+  JournalSession::SetUp();
+  removeAllRuntimes();
+  installRuntime({});
 }
 
-void StandInSession::TearDown() {
-  delete runtime_;
-  runtime_ = nullptr;
-}
-
-Options StandInSession::options(Env more) const {
+Options JournalSession::options(Env more) const {
   Options o;
   o.environment[L"VESPERLIN_STANDIN_JOURNAL"] = journalPath_;
   o.environment[L"AppData"] = L"C:\\users\\tester\\AppData\\Roaming";
@@ -39,11 +39,11 @@ Options StandInSession::options(Env more) const {
   return o;
 }
 
-bool StandInSession::waitForJournal(const std::string& line, std::size_t times, DWORD ms) const {
+bool JournalSession::waitForJournal(const std::string& line, std::size_t times, DWORD ms) const {
   return waitUntil([&] { return count(journal(), line) >= times; }, ms);
 }
 
-void StandInSession::command(const Child& child, const std::string& text) {
+void JournalSession::command(const Child& child, const std::string& text) {
   HWND control = waitForWindow(child.pid(), L"VesperlinStandInControl", nullptr, true, 15000);
   ASSERT_NE(control, nullptr);
   const std::size_t before = count(journal(), "done " + text + "\n");
@@ -54,13 +54,13 @@ void StandInSession::command(const Child& child, const std::string& text) {
   ASSERT_TRUE(waitForJournal("done " + text + "\n", before + 1)) << text << "\n" << journal();
 }
 
-Child StandInSession::started(std::vector<std::string> args, Env env) {
+Child JournalSession::started(std::vector<std::string> args, Env env) {
   Child child = Child::start(args, options(std::move(env)));
   EXPECT_TRUE(waitForJournal("navigation-completed 1 1")) << journal() << child.err();
   return child;
 }
 
-HWND StandInSession::mainWindow(const Child& child, DWORD timeoutMs) {
+HWND JournalSession::mainWindow(const Child& child, DWORD timeoutMs) {
   return waitForWindow(child.pid(), L"VesperlinShellWindow", L"Tuulev\u00e4ra", false, timeoutMs);
 }
 

@@ -16,7 +16,9 @@ namespace harness {
 std::vector<std::string> linesOf(const std::string& text);
 std::size_t count(const std::string& text, const std::string& what);
 
-class StandInSession : public ::testing::Test {
+// The journal and the commands of the stand-in; installs no runtime of its own, and removes
+// every runtime a test installed when it ends.
+class JournalSession : public ::testing::Test {
  protected:
   using Env = std::vector<std::pair<std::wstring, std::wstring>>;
 
@@ -36,9 +38,12 @@ class StandInSession : public ::testing::Test {
   static HWND mainWindow(const Child& child, DWORD timeoutMs = 15000);
 
   std::wstring journalPath_ = tempDir() + L"\\journal.txt";
+};
 
- private:
-  StandInInstalled* runtime_ = nullptr;
+// A journal session with the stand-in installed as the stable, machine-wide runtime.
+class StandInSession : public JournalSession {
+ protected:
+  void SetUp() override;
 };
 
 }  // namespace harness
