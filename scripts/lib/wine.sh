@@ -28,6 +28,15 @@ wine_prefix_ready() {
   fi
 }
 
+# Every program of the prefix then shares one Wine desktop, which draws frames, the taskbar and
+# the notification area itself, as Windows would, with no window manager on the display.
+wine_use_desktop() {
+  wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /t REG_SZ /d Default /f >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /t REG_SZ /d 1920x1080 /f \
+    >/dev/null 2>&1
+  wineserver -w
+}
+
 # The stand-in is found the way a real runtime is: a channel's ClientState key in the 32-bit
 # view naming a version folder that holds EBWebView\x64\EmbeddedBrowserWebView.dll.
 stand_in_key='HKLM\Software\Microsoft\EdgeUpdate\ClientState\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}'
