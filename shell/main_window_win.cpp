@@ -296,8 +296,8 @@ class MainWindow final : public NativeWindow,
 
   void firstAppearance() {
     stopFallback();
-    webview_->setVisible(false);
-    webview_->setVisible(true);
+    // Hiding and showing the page area repaints it; a runtime that refuses cannot show the page.
+    if (!webview_->setVisible(false) || !webview_->setVisible(true)) fatal();
     if (GetForegroundWindow() == window_) focusOnUi();
     if (showRequested_ && !windowShown_) {
       showOnUi();

@@ -88,8 +88,8 @@ class Host final : public WebViewHost {
 
   bool navigationCompleted() const override { return navigationCompleted_; }
 
-  void setVisible(bool visible) override {
-    if (controller_) controller_->put_IsVisible(visible ? TRUE : FALSE);
+  bool setVisible(bool visible) override {
+    return !controller_ || SUCCEEDED(controller_->put_IsVisible(visible ? TRUE : FALSE));
   }
 
   void focus() override {

@@ -37,7 +37,8 @@ class WebViewHost {
 
   virtual void navigate(const std::string& absoluteAddress) = 0;
   virtual bool navigationCompleted() const = 0;
-  virtual void setVisible(bool visible) = 0;
+  // False when the runtime refused; true also while there is no web view to show.
+  virtual bool setVisible(bool visible) = 0;
   virtual void focus() = 0;                 // programmatic focus into the page
   virtual void moveFocus(bool next) = 0;    // back into the page after Tab parking
   virtual void fit() = 0;                   // bounds = the window's client area
