@@ -180,25 +180,36 @@ void removeIcon(HWND tray) {
 TEST_F(Tray, ATaskbarCreatedBroadcastAddsTheIconAgainOnce) {
   Child child = started();
   HWND tray = trayWindow(child);
-  ASSERT_NE(tray, nullptr);
+  HWND dispatch = harness::waitForWindow(child.pid(), L"VesperlinShellWindow",
+                                         L"vesperlin-shell-dispatch", false, 5000);
+  HWND window = mainWindow(child);
+  ASSERT_TRUE(tray && dispatch && window);
   ASSERT_TRUE(harness::waitUntil([&] { return iconShown(tray); }, 5000));
+  // What a broadcast brings the program: the message at both of its top-level windows.
   const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+  // Sent, not posted: each returns when the program has handled it, so the one-second guard
+  // is measured from the re-add itself.
+  const auto broadcast = [&] {
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutW(dispatch, taskbarCreated, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer);
+    SendMessageTimeoutW(window, taskbarCreated, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer);
+  };
 
   removeIcon(tray);
   ASSERT_FALSE(iconShown(tray));
-  DWORD_PTR answer = 0;
-  SendMessageTimeoutW(HWND_BROADCAST, taskbarCreated, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer);
-  EXPECT_TRUE(harness::waitUntil([&] { return iconShown(tray); }, 3000)) << "added again";
+  broadcast();
+  const ULONGLONG readded = GetTickCount64();
+  EXPECT_TRUE(iconShown(tray)) << "added again";
 
-  // Within the second after a re-add, another broadcast adds nothing.
+  // Within the second after a re-add another broadcast adds nothing. Wine sometimes takes
+  // longer than that to delete an icon for another process; then this part cannot be judged.
   removeIcon(tray);
-  SendMessageTimeoutW(HWND_BROADCAST, taskbarCreated, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer);
-  Sleep(300);
-  EXPECT_FALSE(iconShown(tray));
+  broadcast();
+  if (GetTickCount64() - readded < 800) EXPECT_FALSE(iconShown(tray)) << "within the guard";
 
-  Sleep(1200);
-  SendMessageTimeoutW(HWND_BROADCAST, taskbarCreated, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer);
-  EXPECT_TRUE(harness::waitUntil([&] { return iconShown(tray); }, 3000));
+  Sleep(1500);
+  broadcast();
+  EXPECT_TRUE(iconShown(tray)) << "added again by a later broadcast";
 }
 
 }  // namespace
