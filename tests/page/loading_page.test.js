@@ -3,8 +3,8 @@
 import assert from 'node:assert/strict';
 import { after, afterEach, before, describe, test } from 'node:test';
 import {
-  connecting, deadPort, failureText, launchBrowser, shown, sleep, startOrigin, startServer,
-  startService, until,
+  connecting, deadPort, failureText, launchBrowser, settlesWithin, shown, sleep, startOrigin,
+  startServer, startService, until,
 } from './support.js';
 
 const limit = { timeout: 30_000 };
@@ -15,7 +15,8 @@ before(async () => {
   browser = await launchBrowser();
 });
 afterEach(async () => {
-  for (const cleanup of cleanups.reverse()) await cleanup();
+  // A page closed in the middle of a navigation can hang Playwright: give each step a bound.
+  for (const cleanup of cleanups.reverse()) await settlesWithin(cleanup(), 5_000);
   cleanups = [];
 });
 after(async () => {

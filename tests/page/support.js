@@ -1,6 +1,6 @@
 // Helpers for the loading-page tests: the page as the native handler renders it, a test origin
 // that serves it, test services, and Debian's Chromium. Everything listens on 127.0.0.1 only.
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -99,10 +99,23 @@ export async function launchBrowser() {
   return {
     context,
     close: async () => {
-      await context.close();
+      // A browser that will not close is ended, so that the run always finishes.
+      if (!(await settlesWithin(context.close(), 10_000))) {
+        spawnSync('pkill', ['-KILL', '-f', profile]);
+      }
       fs.rmSync(profile, { recursive: true, force: true });
     },
   };
+}
+
+// Whether the promise settles within `ms`; a promise that never does is left behind.
+export async function settlesWithin(promise, ms) {
+  let timer;
+  const late = new Promise((resolve) => { timer = setTimeout(() => resolve(false), ms); });
+  const done = promise.then(() => true, () => true);
+  const settled = await Promise.race([done, late]);
+  clearTimeout(timer);
+  return settled;
 }
 
 // Polls `condition` until it holds; fails after `timeout` ms.
