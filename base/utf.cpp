@@ -49,19 +49,23 @@ void appendUtf8(std::string& out, char32_t code) {
   }
 }
 
+void appendUtf16(std::u16string& out, char32_t code) {
+  if (code >= 0x10000) {
+    const char32_t v = code - 0x10000;
+    out += static_cast<char16_t>(0xD800 + (v >> 10));
+    out += static_cast<char16_t>(0xDC00 + (v & 0x3FF));
+  } else {
+    out += static_cast<char16_t>(code);
+  }
+}
+
 std::u16string utf8ToUtf16(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
   for (std::size_t pos = 0; pos < text.size();) {
     const Utf8Char c = decodeUtf8(text, pos);
     pos += c.size;
-    if (c.code >= 0x10000) {
-      const char32_t v = c.code - 0x10000;
-      out += static_cast<char16_t>(0xD800 + (v >> 10));
-      out += static_cast<char16_t>(0xDC00 + (v & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(c.code);
-    }
+    appendUtf16(out, c.code);
   }
   return out;
 }

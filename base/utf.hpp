@@ -18,6 +18,8 @@ struct Utf8Char {
 Utf8Char decodeUtf8(std::string_view text, std::size_t pos);
 
 void appendUtf8(std::string& out, char32_t code);
+// One code unit, or a surrogate pair above U+FFFF.
+void appendUtf16(std::u16string& out, char32_t code);
 
 // Each byte that is not part of valid UTF-8 becomes U+FFFD.
 std::u16string utf8ToUtf16(std::string_view text);

@@ -28,14 +28,7 @@ std::u16string tooltipText(std::string_view utf8) {
     if (units + width > kTooltipUnits) break;
     units += width;
     // NULs count toward the limit, since the cut comes first, but are not kept.
-    if (c.code == 0) continue;
-    if (width == 2) {
-      const char32_t v = c.code - 0x10000;
-      text += static_cast<char16_t>(0xD800 + (v >> 10));
-      text += static_cast<char16_t>(0xDC00 + (v & 0x3FF));
-    } else {
-      text += static_cast<char16_t>(c.code);
-    }
+    if (c.code != 0) base::appendUtf16(text, c.code);
   }
   return text;
 }
