@@ -10,6 +10,7 @@
 
 #include "shell/quit_state.hpp"
 #include "shell/theme_win.hpp"
+#include "shell/webview2/environment_win.hpp"
 
 namespace shell::startup {
 namespace {
@@ -64,11 +65,8 @@ struct Preparations {
   Preparations() {
     // Start-up goes on whatever COM answers.
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    for (const wchar_t* name :
-         {L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", L"WEBVIEW2_USER_DATA_FOLDER",
-          L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", L"WEBVIEW2_PIPE_FOR_SCRIPT_DEBUGGER"})
-      SetEnvironmentVariableW(name, nullptr);
-    SetEnvironmentVariableW(L"WEBVIEW2_RELEASE_CHANNEL_PREFERENCE", L"0");
+    // So that the user's environment cannot redirect the web view.
+    webview2::emptyOverrideVariables();
     taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
     SetConsoleCtrlHandler(onConsoleEvent, TRUE);
     // A fault nobody catches ends the process with status 1 and no error dialog.
