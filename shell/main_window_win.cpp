@@ -12,6 +12,7 @@
 
 #include "base/uri.hpp"
 #include "base/utf.hpp"
+#include "shell/wide_win.hpp"
 #include "shell/app_internal_win.hpp"
 #include "shell/display_win.hpp"
 #include "shell/local_origin.hpp"
@@ -26,11 +27,6 @@ namespace {
 
 constexpr UINT_PTR visibilityFallbackTimer = 1;
 constexpr UINT visibilityFallbackMs = 3000;
-
-std::wstring wide(std::string_view text) {
-  const std::u16string u16 = base::utf8ToUtf16(text);
-  return std::wstring(u16.begin(), u16.end());
-}
 
 struct ColourMode {
   bool appDark = false;

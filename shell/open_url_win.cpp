@@ -8,15 +8,11 @@
 
 #include "base/cmdline.hpp"
 #include "base/utf.hpp"
+#include "shell/wide_win.hpp"
 #include "shell/app.hpp"
 
 namespace shell {
 namespace {
-
-std::wstring wide(std::string_view text) {
-  const std::u16string u16 = base::utf8ToUtf16(text);
-  return std::wstring(u16.begin(), u16.end());
-}
 
 bool isAbsolute(const std::wstring& dir) {
   return (dir.size() >= 3 && dir[1] == L':' && (dir[2] == L'\\' || dir[2] == L'/')) ||
@@ -52,7 +48,7 @@ std::string systemText(DWORD code) {
       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   std::string result;
   if (length != 0 && text != nullptr) {
-    result = base::utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(text), length));
+    result = narrow(std::wstring_view(text, length));
     while (!result.empty() && (result.back() == '\n' || result.back() == '\r' || result.back() == ' '))
       result.pop_back();
   }
@@ -66,7 +62,7 @@ base::Result<> openInDefaultBrowser(std::string_view url) {
   const std::wstring program = findOnPath(L"rundll32.exe");
   if (program.empty()) return base::fail("rundll32.exe not found on the search path");
 
-  const std::vector<std::string> words{base::utf16ToUtf8(std::u16string(program.begin(), program.end())),
+  const std::vector<std::string> words{narrow(program),
                                        "url.dll,FileProtocolHandler", std::string(url)};
   std::wstring commandLine = wide(base::buildCommandLine(words));
 

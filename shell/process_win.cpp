@@ -5,6 +5,7 @@
 
 #include "base/cmdline.hpp"
 #include "base/utf.hpp"
+#include "shell/wide_win.hpp"
 #include "shell/app.hpp"
 
 namespace shell::process {
@@ -31,8 +32,8 @@ std::vector<std::string> commandLineWords() {
 }
 
 std::string environmentVariable(std::string_view name) {
-  const std::u16string wide = base::utf8ToUtf16(name);
-  const auto* key = reinterpret_cast<const wchar_t*>(wide.c_str());
+  const std::wstring wideName = wide(name);
+  const wchar_t* key = wideName.c_str();
   std::wstring value(256, L'\0');
   for (;;) {
     SetLastError(ERROR_SUCCESS);
@@ -44,7 +45,7 @@ std::string environmentVariable(std::string_view name) {
     }
     value.resize(needed);
   }
-  return base::utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(value.data()), value.size()));
+  return narrow(value);
 }
 
 void writeStdout(std::string_view text) { writeHandle(STD_OUTPUT_HANDLE, text); }

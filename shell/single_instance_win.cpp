@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "base/utf.hpp"
+#include "shell/wide_win.hpp"
 #include "shell/app.hpp"
 #include "shell/launch_record.hpp"
 #include "shell/one_slot_queue.hpp"
@@ -15,11 +16,6 @@ namespace {
 constexpr std::string_view lockNamePrefix = "vesperlin-shell-";
 // How long a second start waits for a running instance whose UI thread does not answer.
 constexpr UINT handOffTimeoutMs = 5000;
-
-std::wstring wide(std::string_view text) {
-  const std::u16string u16 = base::utf8ToUtf16(text);
-  return std::wstring(u16.begin(), u16.end());
-}
 
 OneSlotQueue<std::string>& received() {
   static OneSlotQueue<std::string> queue;
@@ -41,7 +37,7 @@ std::string currentDirectory() {
   std::wstring buffer(needed, L'\0');
   const DWORD length = GetCurrentDirectoryW(needed, buffer.data());
   if (length == 0 || length >= needed) return {};
-  return base::utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(buffer.data()), length));
+  return narrow(std::wstring_view(buffer.data(), length));
 }
 
 }  // namespace

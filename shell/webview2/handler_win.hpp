@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "base/utf.hpp"
+#include "shell/wide_win.hpp"
 
 namespace shell::webview2 {
 
@@ -69,19 +70,8 @@ struct CoTaskFree {
 // A string the runtime handed us to free.
 using CoTaskString = std::unique_ptr<wchar_t, CoTaskFree>;
 
-inline std::wstring wide(std::string_view text) {
-  const std::u16string converted = base::utf8ToUtf16(text);
-  return std::wstring(converted.begin(), converted.end());
-}
-
-inline std::string narrow(std::wstring_view text) {
-  return base::utf16ToUtf8(
-      std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
-}
-
-inline std::string narrow(const wchar_t* text) {
-  return text == nullptr ? std::string() : narrow(std::wstring_view(text));
-}
+using shell::narrow;
+using shell::wide;
 
 // Copies `text` into CoTaskMem for an out-parameter; the caller frees it.
 inline HRESULT coTaskCopy(std::wstring_view text, LPWSTR* out) {
