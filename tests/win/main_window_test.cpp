@@ -80,6 +80,50 @@ TEST_F(MainWindow, OpensAtItsSizeCentredWithItsTitleIconAndMinimum) {
   EXPECT_TRUE(waitForJournal("background 250,250,250,255"));
 }
 
+HWND trayWindowOf(const Child& child) {
+  return harness::waitForWindow(child.pid(), L"VesperlinShellWindow", L"", true, 15000);
+}
+
+TEST_F(MainWindow, MinimisingHidesThePageAreaAndRestoringShowsItAgain) {
+  Child child = started();
+  HWND window = mainWindow(child);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(harness::waitUntil([&] { return IsWindowVisible(window) != FALSE; }, 5000));
+  const std::size_t shownBefore = harness::count(journal(), "visible 1\n");
+  const std::size_t hiddenBefore = harness::count(journal(), "visible 0\n");
+
+  ShowWindow(window, SW_MINIMIZE);
+  EXPECT_TRUE(waitForJournal("visible 0\n", hiddenBefore + 1, 5000));
+  ShowWindow(window, SW_RESTORE);
+  EXPECT_TRUE(waitForJournal("visible 1\n", shownBefore + 1, 5000));
+}
+
+TEST_F(MainWindow, OpeningFromTheTrayRestoresAMinimisedWindow) {
+  Child child = started();
+  HWND window = mainWindow(child);
+  HWND tray = trayWindowOf(child);
+  ASSERT_TRUE(window && tray);
+  ShowWindow(window, SW_MINIMIZE);
+  ASSERT_TRUE(harness::waitUntil([&] { return IsIconic(window) != FALSE; }, 5000));
+  PostMessageW(tray, WM_COMMAND, 1, 0);  // "Ava Tuulevära"
+  EXPECT_TRUE(harness::waitUntil([&] { return !IsIconic(window) && IsWindowVisible(window); }, 5000));
+}
+
+TEST_F(MainWindow, AShowBeforeTheFirstPageShowsTheWindowAndThePageAreaAtTheLatestThreeSecondsOn) {
+  Child child = Child::start({}, options({{L"VESPERLIN_STANDIN_HOLD_NAVIGATIONS", L"1"}}));
+  HWND window = mainWindow(child);
+  HWND tray = trayWindowOf(child);
+  ASSERT_TRUE(window && tray);
+  ASSERT_TRUE(waitForJournal("navigation-held http://vesperlin-desktop.localhost/"));
+  const std::size_t shownBefore = harness::count(journal(), "visible 1\n");
+  PostMessageW(tray, WM_COMMAND, 1, 0);
+  EXPECT_TRUE(harness::waitUntil([&] { return IsWindowVisible(window) != FALSE; }, 5000))
+      << "shown at once, with its near-white background";
+  EXPECT_TRUE(waitForJournal("visible 1\n", shownBefore + 1, 8000))
+      << "the page area is made visible by the fallback though nothing has loaded";
+  EXPECT_EQ(harness::count(journal(), "navigation-completed"), 0u);
+}
+
 TEST_F(MainWindow, TheCloseButtonEndsTheProgramWithZero) {
   Child child = started();
   HWND window = mainWindow(child);
