@@ -146,18 +146,6 @@ TEST_F(Tray, BrowserEntriesStartRundll32FromThePathWithTheExactUrl) {
   EXPECT_TRUE(child.running());
 }
 
-TEST_F(Tray, QuitEndsTheProgramWithZeroAndTakesTheIconAway) {
-  Child child = started();
-  HWND tray = trayWindow(child);
-  ASSERT_NE(tray, nullptr);
-  PostMessageW(tray, WM_COMMAND, 6, 0);
-  const auto status = child.wait(10000);
-  ASSERT_TRUE(status);
-  EXPECT_EQ(*status, 0u);
-  EXPECT_EQ(child.err().find("ERROR"), std::string::npos);
-  EXPECT_FALSE(IsWindow(tray));
-}
-
 // Whether the notification area holds the program's icon, asked as any program may.
 bool iconShown(HWND tray) {
   NOTIFYICONDATAW data{};
@@ -175,6 +163,41 @@ void removeIcon(HWND tray) {
   data.hWnd = tray;
   data.uID = 1;
   Shell_NotifyIconW(NIM_DELETE, &data);
+}
+
+TEST_F(Tray, QuitEndsTheProgramWithZeroAndTakesTheIconAway) {
+  Child child = started();
+  HWND tray = trayWindow(child);
+  ASSERT_NE(tray, nullptr);
+  PostMessageW(tray, WM_COMMAND, 6, 0);
+  const auto status = child.wait(10000);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(*status, 0u);
+  EXPECT_EQ(child.err().find("ERROR"), std::string::npos);
+  EXPECT_FALSE(IsWindow(tray));
+  EXPECT_FALSE(iconShown(tray)) << "the icon left the notification area";
+}
+
+TEST_F(Tray, EveryOtherWayOfEndingTakesTheIconAwayToo) {
+  const struct {
+    const char* how;
+    bool viaMainWindow;
+  } ways[] = {{"WM_CLOSE at the dispatch window", false}, {"closing the main window", true}};
+  for (const auto& way : ways) {
+    Child child = started();
+    HWND tray = trayWindow(child);
+    ASSERT_NE(tray, nullptr);
+    ASSERT_TRUE(harness::waitUntil([&] { return iconShown(tray); }, 5000)) << way.how;
+    HWND target = way.viaMainWindow
+                      ? mainWindow(child)
+                      : harness::waitForWindow(child.pid(), L"VesperlinShellWindow",
+                                               L"vesperlin-shell-dispatch", false, 5000);
+    PostMessageW(target, WM_CLOSE, 0, 0);
+    const auto status = child.wait(10000);
+    ASSERT_TRUE(status) << way.how;
+    EXPECT_EQ(*status, 0u) << way.how;
+    EXPECT_FALSE(iconShown(tray)) << way.how;
+  }
 }
 
 TEST_F(Tray, ATaskbarCreatedBroadcastAddsTheIconAgainOnce) {
