@@ -13,29 +13,10 @@ namespace shell::webview2 {
 namespace {
 
 // The options the environment is created with; the runtime asks for either interface.
-class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions,
-                                 public ICoreWebView2EnvironmentOptions2 {
+class EnvironmentOptions final
+    : public ComObject<EnvironmentOptions, ICoreWebView2EnvironmentOptions,
+                       ICoreWebView2EnvironmentOptions2> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) noexcept override {
-    if (out == nullptr) return E_POINTER;
-    if (iid == __uuidof(IUnknown) || iid == __uuidof(ICoreWebView2EnvironmentOptions)) {
-      *out = static_cast<ICoreWebView2EnvironmentOptions*>(this);
-    } else if (iid == __uuidof(ICoreWebView2EnvironmentOptions2)) {
-      *out = static_cast<ICoreWebView2EnvironmentOptions2*>(this);
-    } else {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() noexcept override { return ++count_; }
-  ULONG STDMETHODCALLTYPE Release() noexcept override {
-    const ULONG left = --count_;
-    if (left == 0) delete this;
-    return left;
-  }
-
   HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) noexcept override {
     return coTaskCopy(arguments_, value);
   }
@@ -79,8 +60,8 @@ class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions,
   }
 
  private:
+  friend ComObject;
   ~EnvironmentOptions() = default;
-  std::atomic<ULONG> count_{1};
   std::wstring arguments_;
   std::wstring language_;
   std::wstring targetVersion_ = wide(minimumRuntimeVersionText);

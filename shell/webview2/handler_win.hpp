@@ -18,36 +18,55 @@ namespace shell::webview2 {
 
 using Microsoft::WRL::ComPtr;
 
+// IUnknown for an object of ours that answers for `First` and each of `Rest` (`First` also stands
+// for IUnknown itself). `Derived` is the final class, deleted when the last reference goes.
+template <class Derived, class First, class... Rest>
+class ComObject : public First, public Rest... {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) noexcept override {
+    if (out == nullptr) return E_POINTER;
+    *out = nullptr;
+    if (iid == __uuidof(IUnknown) || iid == __uuidof(First)) {
+      *out = static_cast<First*>(this);
+    } else if constexpr (sizeof...(Rest) > 0) {
+      const auto answerFor = [&]<class Interface>(Interface* self) {
+        if (iid == __uuidof(Interface)) *out = self;
+      };
+      (answerFor(static_cast<Rest*>(this)), ...);
+    }
+    if (*out == nullptr) return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() noexcept override { return ++count_; }
+  ULONG STDMETHODCALLTYPE Release() noexcept override {
+    const ULONG left = --count_;
+    if (left == 0) delete static_cast<Derived*>(this);
+    return left;
+  }
+
+ protected:
+  ComObject() = default;
+  ~ComObject() = default;
+
+ private:
+  std::atomic<ULONG> count_{1};
+};
+
 namespace detail {
 template <class>
 struct InvokeOf;
 template <class C, class... Args>
 struct InvokeOf<HRESULT (STDMETHODCALLTYPE C::*)(Args...)> {
   template <class Interface, class F>
-  struct Object final : Interface {
+  struct Object final : ComObject<Object<Interface, F>, Interface> {
     explicit Object(F f) : f_(std::move(f)) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) noexcept override {
-      if (out == nullptr) return E_POINTER;
-      if (iid == __uuidof(Interface) || iid == __uuidof(IUnknown)) {
-        *out = static_cast<Interface*>(this);
-        AddRef();
-        return S_OK;
-      }
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() noexcept override { return ++count_; }
-    ULONG STDMETHODCALLTYPE Release() noexcept override {
-      const ULONG left = --count_;
-      if (left == 0) delete this;
-      return left;
-    }
     // No fault may cross back into the runtime.
     HRESULT STDMETHODCALLTYPE Invoke(Args... args) noexcept override { return f_(args...); }
 
    private:
+    friend ComObject<Object<Interface, F>, Interface>;
     ~Object() = default;
-    std::atomic<ULONG> count_{1};
     F f_;
   };
 };
