@@ -136,14 +136,14 @@ class ApplicationImpl final : public Application, public AppInternals, public Me
     }
     switch (message) {
       case WM_ENDSESSION:
-        if (wParam != 0) quitOnUiThread();
+        if (wParam != 0) quitSequence();
         break;
       case WM_CLOSE:
-        quitOnUiThread();
+        quitSequence();
         return 0;
       case WM_DESTROY:
         dispatcher::retire();
-        quitOnUiThread();
+        quitSequence();
         break;
       case WM_DISPLAYCHANGE:
         refreshDisplays();
@@ -161,8 +161,6 @@ class ApplicationImpl final : public Application, public AppInternals, public Me
   }
 
  private:
-  void quitOnUiThread() { quitSequence(); }
-
   // Runs on the UI thread, within the handling of one message, and waits for no other task.
   void quitSequence() {
     if (quitState_.begin()) {

@@ -35,7 +35,7 @@ struct Child::Pipes {
 
 namespace {
 
-HANDLE readerFor(HANDLE readEnd, std::string& sink, std::mutex& lock, std::thread& thread) {
+void readerFor(HANDLE readEnd, std::string& sink, std::mutex& lock, std::thread& thread) {
   thread = std::thread([readEnd, &sink, &lock] {
     char buffer[4096];
     DWORD got = 0;
@@ -45,7 +45,6 @@ HANDLE readerFor(HANDLE readEnd, std::string& sink, std::mutex& lock, std::threa
     }
     CloseHandle(readEnd);
   });
-  return nullptr;
 }
 
 std::wstring environmentBlock(const std::map<std::wstring, std::optional<std::wstring>>& changes) {
