@@ -20,10 +20,6 @@ constexpr UINT trayCallback = WM_USER + 1;
 
 class Tray : public harness::StandInSession {
  protected:
-  static HWND trayWindow(const Child& child) {
-    return harness::waitForWindow(child.pid(), L"VesperlinShellWindow", L"", true, 15000);
-  }
-
   static void notify(HWND tray, UINT event) {
     PostMessageW(tray, trayCallback, MAKEWPARAM(600, 1000), MAKELPARAM(event, 1));
   }

@@ -1,5 +1,6 @@
 #include "harness/process.hpp"
 
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -177,12 +178,12 @@ void Child::kill() {
   if (process_) TerminateProcess(process_, 255);
 }
 
-std::string Child::out() {
+std::string Child::out() const {
   std::lock_guard guard(pipes_->lock);
   return pipes_->out;
 }
 
-std::string Child::err() {
+std::string Child::err() const {
   std::lock_guard guard(pipes_->lock);
   return pipes_->err;
 }
@@ -223,9 +224,53 @@ HWND findWindow(DWORD pid, const wchar_t* klass, const wchar_t* title, bool mess
 HWND waitForWindow(DWORD pid, const wchar_t* klass, const wchar_t* title, bool messageOnly,
                    DWORD timeoutMs) {
   HWND found = nullptr;
-  waitUntil([&] { return (found = findWindow(pid, klass, title, messageOnly)) != nullptr; },
-            timeoutMs);
-  return found;
+  if (waitUntil([&] { return (found = findWindow(pid, klass, title, messageOnly)) != nullptr; },
+                timeoutMs))
+    return found;
+  // Said on stderr only, since some tests wait for a window that must not come.
+  std::fprintf(stderr, "no %swindow of class \"%s\" titled \"%s\" within %lu ms\n%s",
+               messageOnly ? "message-only " : "", narrow(klass ? klass : L"*").c_str(),
+               narrow(title ? title : L"*").c_str(), static_cast<unsigned long>(timeoutMs),
+               describeWindows(pid).c_str());
+  return nullptr;
+}
+
+std::string describeWindows(DWORD pid) {
+  struct Seen {
+    DWORD pid;
+    std::string text;
+    void add(HWND window, bool messageOnly) {
+      DWORD owner = 0;
+      GetWindowThreadProcessId(window, &owner);
+      if (owner != pid) return;
+      wchar_t klass[256] = L"", title[256] = L"";
+      GetClassNameW(window, klass, 256);
+      InternalGetWindowText(window, title, 256);  // never sends a message to the owner
+      text += "  " + narrow(klass) + " \"" + narrow(title) + "\"" +
+              (messageOnly ? " message-only" : "") +
+              (IsWindowVisible(window) ? " visible" : " hidden") + "\n";
+    }
+  } seen{pid, {}};
+  EnumWindows(
+      [](HWND window, LPARAM into) -> BOOL {
+        reinterpret_cast<Seen*>(into)->add(window, false);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&seen));
+  for (HWND window = nullptr; (window = FindWindowExW(HWND_MESSAGE, window, nullptr, nullptr));)
+    seen.add(window, true);
+
+  std::string state = "running";
+  if (HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid)) {
+    DWORD code = STILL_ACTIVE;
+    if (GetExitCodeProcess(process, &code) && code != STILL_ACTIVE)
+      state = "ended with " + std::to_string(code);
+    CloseHandle(process);
+  } else {
+    state = "gone";
+  }
+  return "process " + std::to_string(pid) + " (" + state + ") has " +
+         (seen.text.empty() ? std::string("no windows\n") : "these windows:\n" + seen.text);
 }
 
 std::string readFile(const std::wstring& path) {

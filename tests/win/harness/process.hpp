@@ -46,8 +46,8 @@ class Child {
   bool running() const;
   void kill();
   // What the child wrote so far (complete once it has ended).
-  std::string out();
-  std::string err();
+  std::string out() const;
+  std::string err() const;
 
  private:
   Child() = default;
@@ -73,8 +73,11 @@ bool waitUntil(const std::function<bool()>& condition, DWORD timeoutMs, DWORD st
 // A window of `pid` (0: any process) with that class and/or title; message-only ones are looked
 // for under HWND_MESSAGE.
 HWND findWindow(DWORD pid, const wchar_t* klass, const wchar_t* title, bool messageOnly);
+// On a time-out it writes to stderr what windows the process has.
 HWND waitForWindow(DWORD pid, const wchar_t* klass, const wchar_t* title, bool messageOnly,
                    DWORD timeoutMs);
+// The process's windows, one a line (class, title, message-only, visible), and whether it runs.
+std::string describeWindows(DWORD pid);
 
 std::string readFile(const std::wstring& path);
 std::wstring tempDir();  // a fresh folder for one test

@@ -1,5 +1,7 @@
 #include "harness/session.hpp"
 
+#include <cstdio>
+
 namespace harness {
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -60,8 +62,25 @@ Child JournalSession::started(std::vector<std::string> args, Env env) {
   return child;
 }
 
-HWND JournalSession::mainWindow(const Child& child, DWORD timeoutMs) {
-  return waitForWindow(child.pid(), L"VesperlinShellWindow", L"Tuulev\u00e4ra", false, timeoutMs);
+HWND JournalSession::mainWindow(const Child& child, DWORD timeoutMs) const {
+  HWND window =
+      waitForWindow(child.pid(), L"VesperlinShellWindow", L"Tuulev\u00e4ra", false, timeoutMs);
+  if (window == nullptr) std::fputs(lastWords(child).c_str(), stderr);
+  return window;
+}
+
+HWND JournalSession::trayWindow(const Child& child, DWORD timeoutMs) const {
+  HWND window = waitForWindow(child.pid(), L"VesperlinShellWindow", L"", true, timeoutMs);
+  if (window == nullptr) std::fputs(lastWords(child).c_str(), stderr);
+  return window;
+}
+
+std::string JournalSession::lastWords(const Child& child) const {
+  const auto lines = journalLines();
+  std::string text = "journal, last lines:\n";
+  for (std::size_t i = lines.size() > 20 ? lines.size() - 20 : 0; i < lines.size(); ++i)
+    text += "  " + lines[i] + "\n";
+  return text + "stderr:\n" + child.err() + "\n";
 }
 
 }  // namespace harness

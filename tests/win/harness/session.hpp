@@ -35,7 +35,11 @@ class JournalSession : public ::testing::Test {
   Child started(std::vector<std::string> args = {}, Env env = {});
 
   // The main window of `child`: top-level, of the shell's class, titled with the display name.
-  static HWND mainWindow(const Child& child, DWORD timeoutMs = 15000);
+  HWND mainWindow(const Child& child, DWORD timeoutMs = 15000) const;
+  // The tray icon's window: message-only, of the shell's class, with no title.
+  HWND trayWindow(const Child& child, DWORD timeoutMs = 15000) const;
+  // What a failed wait should show: the journal's last lines and the child's stderr.
+  std::string lastWords(const Child& child) const;
 
   std::wstring journalPath_ = tempDir() + L"\\journal.txt";
 };
