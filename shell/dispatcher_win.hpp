@@ -20,7 +20,7 @@ void retire();
 
 bool live();
 
-// Runs every work pending at this moment (the hand-over message's handling).
+// Runs the pending works one by one until none is left (the hand-over message's handling).
 void runPending();
 
 // Runs a work under the guard: a fault that escapes ends the process with status 1.

@@ -11,16 +11,13 @@ std::uint64_t HandOverQueue::push(Work work) {
   return number;
 }
 
-std::vector<HandOverQueue::Work> HandOverQueue::takeAll() {
-  std::map<std::uint64_t, Work> taken;
-  {
-    std::lock_guard lock(mutex_);
-    taken.swap(pending_);
-  }
-  std::vector<Work> works;
-  works.reserve(taken.size());
-  for (auto& [number, work] : taken) works.push_back(std::move(work));
-  return works;
+HandOverQueue::Work HandOverQueue::takeNext() {
+  std::lock_guard lock(mutex_);
+  if (pending_.empty()) return {};
+  auto first = pending_.begin();
+  Work work = std::move(first->second);
+  pending_.erase(first);
+  return work;
 }
 
 bool HandOverQueue::empty() const {

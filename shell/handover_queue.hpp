@@ -6,7 +6,6 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
-#include <vector>
 
 namespace shell {
 
@@ -16,8 +15,10 @@ class HandOverQueue {
 
   // Stores the work and gives back its number (never 0).
   std::uint64_t push(Work work);
-  // Every work pending at this moment, in number order; the queue is then empty.
-  std::vector<Work> takeAll();
+  // The pending work with the lowest number, or an empty work when none is pending. Taken one at
+  // a time, so that a work which runs a message loop of its own lets the works behind it run in
+  // that loop instead of waiting for it.
+  Work takeNext();
   bool empty() const;
 
  private:

@@ -122,7 +122,7 @@ bool live() {
 }
 
 void runPending() {
-  for (auto& work : state().pending.takeAll()) work();
+  while (auto work = state().pending.takeNext()) work();
 }
 
 void runGuarded(const std::function<void()>& work) noexcept {

@@ -80,10 +80,6 @@ TEST_F(MainWindow, OpensAtItsSizeCentredWithItsTitleIconAndMinimum) {
   EXPECT_TRUE(waitForJournal("background 250,250,250,255"));
 }
 
-HWND trayWindowOf(const Child& child) {
-  return harness::waitForWindow(child.pid(), L"VesperlinShellWindow", L"", true, 15000);
-}
-
 TEST_F(MainWindow, MinimisingHidesThePageAreaAndRestoringShowsItAgain) {
   Child child = started();
   HWND window = mainWindow(child);
@@ -101,7 +97,7 @@ TEST_F(MainWindow, MinimisingHidesThePageAreaAndRestoringShowsItAgain) {
 TEST_F(MainWindow, OpeningFromTheTrayRestoresAMinimisedWindow) {
   Child child = started();
   HWND window = mainWindow(child);
-  HWND tray = trayWindowOf(child);
+  HWND tray = trayWindow(child);
   ASSERT_TRUE(window && tray);
   ShowWindow(window, SW_MINIMIZE);
   ASSERT_TRUE(harness::waitUntil([&] { return IsIconic(window) != FALSE; }, 5000));
@@ -109,10 +105,23 @@ TEST_F(MainWindow, OpeningFromTheTrayRestoresAMinimisedWindow) {
   EXPECT_TRUE(harness::waitUntil([&] { return !IsIconic(window) && IsWindowVisible(window); }, 5000));
 }
 
+// The web view's creation can take long (a cold runtime); the window and the tray icon must not
+// wait for it, whichever of the two the shell creates first.
+TEST_F(MainWindow, TheWindowAndTheTrayIconExistWhileTheWebViewIsStillBeingCreated) {
+  for (int start = 0; start < 8; ++start) {
+    Child child = Child::start({}, options({{L"VESPERLIN_STANDIN_DELAY_MS", L"40000"}}));
+    EXPECT_NE(mainWindow(child), nullptr) << "start " << start;
+    EXPECT_NE(trayWindow(child), nullptr) << "start " << start;
+    EXPECT_EQ(harness::count(journal(), "environment.CreateCoreWebView2Controller"), 0u) << journal();
+    child.kill();
+    child.wait(5000);
+  }
+}
+
 TEST_F(MainWindow, AShowBeforeTheFirstPageShowsTheWindowAndThePageAreaAtTheLatestThreeSecondsOn) {
   Child child = Child::start({}, options({{L"VESPERLIN_STANDIN_HOLD_NAVIGATIONS", L"1"}}));
   HWND window = mainWindow(child);
-  HWND tray = trayWindowOf(child);
+  HWND tray = trayWindow(child);
   ASSERT_TRUE(window && tray);
   ASSERT_TRUE(waitForJournal("navigation-held http://vesperlin-desktop.localhost/"));
   const std::size_t shownBefore = harness::count(journal(), "visible 1\n");

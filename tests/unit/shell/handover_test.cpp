@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -24,7 +25,7 @@ TEST(HandOverQueue, EveryWorkRunsExactlyOnceWhileManyThreadsPushAndOneDrains) {
 
   std::thread ui([&] {
     while (pushing || !queue.empty())
-      for (auto& work : queue.takeAll()) {
+      while (auto work = queue.takeNext()) {
         work();
         ++drained;
       }
@@ -49,9 +50,27 @@ TEST(HandOverQueue, NumbersAreUniqueAndWorksComeOutInNumberOrder) {
   for (int i = 0; i < 5; ++i) numbers.insert(queue.push([&order, i] { order.push_back(i); }));
   EXPECT_EQ(numbers.size(), 5u);
   EXPECT_EQ(numbers.count(0), 0u);
-  for (auto& work : queue.takeAll()) work();
+  while (auto work = queue.takeNext()) work();
   EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
-  EXPECT_TRUE(queue.takeAll().empty());
+  EXPECT_FALSE(queue.takeNext());
+}
+
+// The web view's creation runs a message loop of its own inside its work; a work handed over
+// behind it (the tray icon's creation) must run in that loop, not after it.
+TEST(HandOverQueue, AWorkThatDrainsTheQueueItselfLetsTheWorksBehindItRunInside) {
+  HandOverQueue queue;
+  std::vector<std::string> order;
+  const auto drain = [&queue] {
+    while (auto work = queue.takeNext()) work();
+  };
+  queue.push([&] {
+    order.push_back("creation begins");
+    drain();
+    order.push_back("creation ends");
+  });
+  queue.push([&] { order.push_back("tray"); });
+  drain();
+  EXPECT_EQ(order, (std::vector<std::string>{"creation begins", "tray", "creation ends"}));
 }
 
 TEST(Completion, WaiterReturnsOnceSignalledFromAnotherThread) {
