@@ -1,9 +1,9 @@
 #include "base/log.hpp"
 
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
+#include "base/digits.hpp"
 #include "base/quote.hpp"
 
 namespace base {
@@ -64,18 +64,25 @@ LocalTime localTime(std::chrono::system_clock::time_point when) {
 LocalTime localNow() { return localTime(std::chrono::system_clock::now()); }
 
 std::string formatRfc3339Millis(const LocalTime& time) {
-  char text[48];
-  int size =
-      std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", time.year, time.month,
-                    time.day, time.hour, time.minute, time.second, time.millisecond);
-  std::string out(text, static_cast<std::size_t>(size));
+  std::string out;
+  const auto field = [&](int value, int width, char after) {
+    appendDecimal(out, static_cast<unsigned>(value), width);
+    if (after != 0) out += after;
+  };
+  field(time.year, 4, '-');
+  field(time.month, 2, '-');
+  field(time.day, 2, 'T');
+  field(time.hour, 2, ':');
+  field(time.minute, 2, ':');
+  field(time.second, 2, '.');
+  field(time.millisecond, 3, 0);
   if (time.offsetMinutes == 0) {
     out += 'Z';
   } else {
     const int offset = std::abs(time.offsetMinutes);
-    size = std::snprintf(text, sizeof text, "%c%02d:%02d", time.offsetMinutes < 0 ? '-' : '+',
-                         offset / 60, offset % 60);
-    out.append(text, static_cast<std::size_t>(size));
+    out += time.offsetMinutes < 0 ? '-' : '+';
+    field(offset / 60, 2, ':');
+    field(offset % 60, 2, 0);
   }
   return out;
 }

@@ -1,6 +1,7 @@
 // The synchronous hand-over to the UI thread through the hidden dispatch window.
 #include <windows.h>
 
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -61,6 +62,17 @@ bool enqueue(std::function<void()> work) {
 bool onUiThread() { return GetCurrentThreadId() == state().uiThread; }
 
 void fatal() { TerminateProcess(GetCurrentProcess(), 1); ExitProcess(1); }
+
+}  // namespace shell
+
+// Replaces the C++ runtime's default terminate handler, so that std::terminate ends the process
+// the way a guarded fault does. Defining it here also keeps the runtime's own, which prints the
+// exception's demangled type, and the demangler it needs out of the exe.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() { shell::fatal(); }
+}  // namespace __gnu_cxx
+
+namespace shell {
 
 void handOver(std::function<void()> work) {
   if (onUiThread()) {

@@ -1,20 +1,28 @@
 #include "shell/webview2/report.hpp"
 
-#include <cstdio>
+#include "base/digits.hpp"
 
 namespace shell::webview2 {
 
 std::string logPrefix(const base::LocalTime& t) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d ", t.year, t.month, t.day, t.hour,
-                t.minute, t.second);
-  return text;
+  std::string out;
+  const auto field = [&](int value, int width, char after) {
+    base::appendDecimal(out, static_cast<unsigned>(value), width);
+    out += after;
+  };
+  field(t.year, 4, '/');
+  field(t.month, 2, '/');
+  field(t.day, 2, ' ');
+  field(t.hour, 2, ':');
+  field(t.minute, 2, ':');
+  field(t.second, 2, ' ');
+  return out;
 }
 
 std::string hresultHex(std::uint32_t code) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(code));
-  return text;
+  std::string out;
+  base::appendHex(out, code, 8);
+  return out;
 }
 
 std::string durationText(std::chrono::milliseconds duration) {
@@ -34,9 +42,8 @@ std::string durationText(std::chrono::milliseconds duration) {
   if (hours > 0 || minutes > 0) out += std::to_string(minutes) + "m";
   out += std::to_string(seconds);
   if (fraction > 0) {
-    char digits[8];
-    std::snprintf(digits, sizeof digits, ".%03lld", fraction);
-    std::string f = digits;
+    std::string f = ".";
+    base::appendDecimal(f, static_cast<std::uint64_t>(fraction), 3);
     while (f.back() == '0') f.pop_back();
     out += f;
   }

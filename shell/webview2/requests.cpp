@@ -1,9 +1,9 @@
 #include "shell/webview2/requests.hpp"
 
 #include <array>
-#include <cstdio>
 #include <utility>
 
+#include "base/digits.hpp"
 #include "base/version.hpp"
 
 namespace shell::webview2 {
@@ -105,9 +105,8 @@ std::string unknownMessageText(std::string_view message) {
       out += '\\';
       out += static_cast<char>(c);
     } else if (c < 0x20 || c == 0x7F) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
-      out += escaped;
+      out += "\\x";
+      base::appendHex(out, c, 2);
     } else {
       out += static_cast<char>(c);
     }

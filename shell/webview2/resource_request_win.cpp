@@ -134,9 +134,8 @@ void handleResourceRequest(const ComPtr<ICoreWebView2Environment>& environment,
 
   const std::string agent = userAgentWith(header(headers.Get(), L"User-Agent").value_or(""));
   if (FAILED(headers->SetHeader(L"User-Agent", wide(agent).c_str()))) fatal();
-  if (FAILED(headers->SetHeader(wide(windowIdHeader).c_str(), std::to_wstring(windowId).c_str()))) {
-    fatal();
-  }
+  const std::wstring id = wide(std::to_string(windowId));
+  if (FAILED(headers->SetHeader(wide(windowIdHeader).c_str(), id.c_str()))) fatal();
 
   LPWSTR uri = nullptr;
   hr = request->get_Uri(&uri);
