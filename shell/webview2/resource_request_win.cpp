@@ -25,7 +25,7 @@ std::vector<std::pair<std::string, std::string>> allHeaders(
     ICoreWebView2HttpRequestHeaders* headers) {
   std::vector<std::pair<std::string, std::string>> out;
   ComPtr<ICoreWebView2HttpHeadersCollectionIterator> iterator;
-  if (FAILED(headers->GetIterator(&iterator)) || !iterator) return out;
+  if (FAILED(headers->GetIterator(iterator.put())) || !iterator) return out;
   BOOL has = FALSE;
   while (SUCCEEDED(iterator->get_HasCurrentHeader(&has)) && has) {
     LPWSTR name = nullptr;
@@ -43,7 +43,7 @@ std::vector<std::pair<std::string, std::string>> allHeaders(
 std::string body(ICoreWebView2WebResourceRequest* request) {
   std::string out;
   ComPtr<IStream> content;
-  if (FAILED(request->get_Content(&content)) || !content) return out;
+  if (FAILED(request->get_Content(content.put())) || !content) return out;
   char chunk[16384];
   for (;;) {
     ULONG read = 0;
@@ -57,15 +57,14 @@ std::string body(ICoreWebView2WebResourceRequest* request) {
 void respond(ICoreWebView2Environment* environment,
              ICoreWebView2WebResourceRequestedEventArgs* args,
              const http::ResponseWriter::Collected& answer) {
-  ComPtr<IStream> content;
-  content.Attach(SHCreateMemStream(reinterpret_cast<const BYTE*>(answer.body.data()),
-                                   static_cast<UINT>(answer.body.size())));
+  const auto content = adopt(SHCreateMemStream(reinterpret_cast<const BYTE*>(answer.body.data()),
+                                                static_cast<UINT>(answer.body.size())));
   std::string headers;
   for (const auto& [name, value] : answer.headers) headers += name + ": " + value + "\r\n";
   ComPtr<ICoreWebView2WebResourceResponse> response;
   if (FAILED(environment->CreateWebResourceResponse(content.Get(), answer.status,
                                                     wide(answer.reason).c_str(),
-                                                    wide(headers).c_str(), &response))) {
+                                                    wide(headers).c_str(), response.put()))) {
     return;
   }
   args->put_Response(response.Get());
@@ -123,9 +122,9 @@ void handleResourceRequest(const ComPtr<ICoreWebView2Environment>& environment,
                            ICoreWebView2WebResourceRequestedEventArgs* args,
                            const std::shared_ptr<const http::Handler>& assets, int windowId) {
   ComPtr<ICoreWebView2WebResourceRequest> request;
-  HRESULT hr = args->get_Request(&request);
+  HRESULT hr = args->get_Request(request.put());
   ComPtr<ICoreWebView2HttpRequestHeaders> headers;
-  if (SUCCEEDED(hr)) hr = request ? request->get_Headers(&headers) : E_POINTER;
+  if (SUCCEEDED(hr)) hr = request ? request->get_Headers(headers.put()) : E_POINTER;
   if (SUCCEEDED(hr) && !headers) hr = E_POINTER;
   if (FAILED(hr)) {
     writeLine(std::string(lines::requestFailed) + systemText(hr));
@@ -166,8 +165,8 @@ void handleResourceRequest(const ComPtr<ICoreWebView2Environment>& environment,
 
   auto held = std::make_unique<HeldRequest>();
   held->environment = environment;
-  held->args = args;
-  if (FAILED(args->GetDeferral(&held->deferral)) || !held->deferral) return;
+  held->args = retain(args);
+  if (FAILED(args->GetDeferral(held->deferral.put())) || !held->deferral) return;
   LPWSTR method = nullptr;
   if (SUCCEEDED(request->get_Method(&method)) && method != nullptr) {
     const CoTaskString owned(method);
