@@ -163,10 +163,19 @@ void handleResourceRequest(const ComPtr<ICoreWebView2Environment>& environment,
     return;
   }
 
+  // Without a deferral the request cannot wait for the page handler. It is answered here
+  // rather than let out: whatever listens on the network is no server of this origin.
+  ComPtr<ICoreWebView2Deferral> deferral;
+  hr = args->GetDeferral(deferral.put());
+  if (FAILED(hr) || !deferral) {
+    writeLine(std::string(lines::requestFailed) + systemText(FAILED(hr) ? hr : E_POINTER));
+    respondEmpty(environment.Get(), args, 500);
+    return;
+  }
   auto held = std::make_unique<HeldRequest>();
   held->environment = environment;
   held->args = retain(args);
-  if (FAILED(args->GetDeferral(held->deferral.put())) || !held->deferral) return;
+  held->deferral = std::move(deferral);
   LPWSTR method = nullptr;
   if (SUCCEEDED(request->get_Method(&method)) && method != nullptr) {
     const CoTaskString owned(method);

@@ -2,9 +2,9 @@
 // the stand-in.
 //
 // Before the start (environment): VESPERLIN_STANDIN_JOURNAL=<file>, VESPERLIN_STANDIN_FAIL=
-// call|environment|controller|settings|headers, VESPERLIN_STANDIN_DELAY_MS=<ms before the
-// environment is handed over>, VESPERLIN_STANDIN_HOLD_NAVIGATIONS=1 (navigations complete only
-// on "navigate-complete"). While it runs: WM_COPYDATA text to the message-only window of class
+// call|environment|controller|settings|headers|deferral, VESPERLIN_STANDIN_DELAY_MS=<ms before
+// the environment is handed over>, VESPERLIN_STANDIN_HOLD_NAVIGATIONS=1 (navigations complete
+// only on "navigate-complete"). While it runs: WM_COPYDATA text to the message-only window of class
 // "VesperlinStandInControl"; each command is journaled as "command <text>" and, once carried
 // out, "done <text>":
 //   process-failed <kind>      fullscreen <0|1>          key <vk> <alt 0|1>

@@ -187,6 +187,10 @@ HRESULT ResourceRequestedArgs::put_Response(ICoreWebView2WebResourceResponse* re
 HRESULT ResourceRequestedArgs::GetDeferral(ICoreWebView2Deferral** deferral) noexcept {
   if (deferral == nullptr) return E_POINTER;
   journal("args.GetDeferral");
+  if (behaviour().fail == "deferral") {
+    *deferral = nullptr;
+    return E_FAIL;
+  }
   deferred_ = true;
   auto self = retain(this);
   *deferral = make<Deferral>([self] {

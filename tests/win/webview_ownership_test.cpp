@@ -1,5 +1,7 @@
 // What the program hands the web view runtime: every object it made is freed once the runtime
-// lets go of it (the stand-in journals what each Release returned).
+// lets go of it (the stand-in journals what each Release returned), and a request to the local
+// asset origin never goes out to the network, even when it cannot be held open.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -15,6 +17,8 @@ namespace {
 
 using harness::Child;
 using harness::count;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 constexpr char origin[] = "http://vesperlin-desktop.localhost";
 
@@ -70,6 +74,31 @@ TEST_F(Ownership, EveryObjectTheProgramMadeIsFreedWhenTheRuntimeLetsGo) {
   // Two first pages and the two requests, each with its own stream.
   EXPECT_EQ(released["response-stream"], count(all, "environment.CreateWebResourceResponse "));
   EXPECT_EQ(released["response-stream"], 4u) << all;
+}
+
+TEST_F(Ownership, ARequestThatCannotBeHeldOpenIsAnsweredInPlace) {
+  harness::StandInInstalled standIn;
+  Child child = started();
+  command(child, "fail deferral");
+  const std::string refused = std::string(origin) + "/page";
+  command(child, "request " + refused);
+  ASSERT_TRUE(waitForJournal("response " + refused + " ")) << journal();
+  EXPECT_THAT(journal(), HasSubstr("response " + refused + " 500 Internal Server Error |  | 0 "));
+  EXPECT_THAT(journal(), Not(HasSubstr("response network " + refused)));
+  EXPECT_TRUE(harness::waitUntil(
+      [&] {
+        return count(child.err(), "[WebView2] WebResourceRequested failed to get request: ") == 1;
+      },
+      5000))
+      << child.err();
+
+  // Held open again as soon as the runtime allows it.
+  command(child, "fail none");
+  const std::string served = std::string(origin) + "/page?again";
+  command(child, "request " + served);
+  EXPECT_TRUE(waitForJournal("response " + served + " 200 OK | text/html; charset=utf-8 | "))
+      << journal();
+  EXPECT_TRUE(child.running());
 }
 
 }  // namespace
