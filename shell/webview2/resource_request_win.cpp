@@ -89,38 +89,37 @@ struct HeldRequest {
 
 void serveInBackground(std::unique_ptr<HeldRequest> held,
                        std::shared_ptr<const http::Handler> assets) {
-  std::thread([held = std::move(held), assets = std::move(assets)]() mutable {
-    http::ResponseWriter writer;
-    // A fault escaping the handler ends the process like any fault of the shell's tasks,
-    // rather than tearing it down from a thread nobody watches.
+  std::thread([held = std::move(held), assets = std::move(assets)]() mutable noexcept {
+    // A fault anywhere on this task, the handler's or ours, ends the process like any fault of
+    // the shell's tasks, rather than tearing it down from a thread nobody watches.
     try {
+      http::ResponseWriter writer;
       assets->serve(writer, held->request);
+      const http::ResponseWriter::Collected answer = writer.collect();
+      bool delivered = false;
+      handOver([&] {
+        respond(held->environment.Get(), held->args.Get(), answer);
+        held->deferral->Complete();
+        held.reset();
+        delivered = true;
+      });
+      // The UI thread is gone and the process is ending: its objects are not ours to release
+      // here.
+      if (!delivered) {
+        held->environment.Detach();
+        held->args.Detach();
+        held->deferral.Detach();
+        (void)held.release();
+      }
     } catch (...) {
       fatal();
-    }
-    const http::ResponseWriter::Collected answer = writer.collect();
-    bool delivered = false;
-    handOver([&] {
-      respond(held->environment.Get(), held->args.Get(), answer);
-      held->deferral->Complete();
-      held.reset();
-      delivered = true;
-    });
-    // The UI thread is gone and the process is ending: its objects are not ours to release here.
-    if (!delivered) {
-      held->environment.Detach();
-      held->args.Detach();
-      held->deferral.Detach();
-      (void)held.release();
     }
   }).detach();
 }
 
-}  // namespace
-
-void handleResourceRequest(const ComPtr<ICoreWebView2Environment>& environment,
-                           ICoreWebView2WebResourceRequestedEventArgs* args,
-                           const std::shared_ptr<const http::Handler>& assets, int windowId) {
+void handle(const ComPtr<ICoreWebView2Environment>& environment,
+            ICoreWebView2WebResourceRequestedEventArgs* args,
+            const std::shared_ptr<const http::Handler>& assets, int windowId) {
   ComPtr<ICoreWebView2WebResourceRequest> request;
   HRESULT hr = args->get_Request(request.put());
   ComPtr<ICoreWebView2HttpRequestHeaders> headers;
@@ -186,6 +185,19 @@ void handleResourceRequest(const ComPtr<ICoreWebView2Environment>& environment,
   held->request.headers = allHeaders(headers.Get());
   held->request.body = body(request.Get());
   serveInBackground(std::move(held), assets);
+}
+
+}  // namespace
+
+void handleResourceRequest(const ComPtr<ICoreWebView2Environment>& environment,
+                           ICoreWebView2WebResourceRequestedEventArgs* args,
+                           const std::shared_ptr<const http::Handler>& assets,
+                           int windowId) noexcept {
+  try {
+    handle(environment, args, assets, windowId);
+  } catch (...) {
+    fatal();
+  }
 }
 
 }  // namespace shell::webview2
