@@ -266,7 +266,7 @@ class Host final : public WebViewHost {
   // A setting the runtime does not offer is skipped; one it offers but refuses ends the process.
   void applySettings() {
     ComPtr<ICoreWebView2Settings> settings;
-    if (FAILED(webview_->get_Settings(&settings)) || !settings) fatal();
+    if (FAILED(webview_->get_Settings(settings.put())) || !settings) fatal();
     const auto must = [](HRESULT hr) {
       if (FAILED(hr)) fatal();
     };

@@ -125,6 +125,52 @@ base::Result<> waitFor(const Creation& creation) {
   return {};
 }
 
+// The completion of the controller's creation. The runtime lends the controller for the call,
+// so the creation retains it.
+ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> controllerCompleted(
+    std::shared_ptr<Creation> creation) {
+  return handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
+      [creation](HRESULT code, ICoreWebView2Controller* controller) -> HRESULT {
+        if (creation->abandoned || creation->finished) {
+          if (controller != nullptr) controller->Close();
+          return S_OK;
+        }
+        if (FAILED(code) || controller == nullptr) {
+          const HRESULT shown = FAILED(code) ? code : E_POINTER;
+          creation->error = base::makeError(
+              controllerFailedText(static_cast<std::uint32_t>(shown), systemText(shown)));
+        } else {
+          creation->controller = retain(controller);
+        }
+        creation->finished = true;
+        return S_OK;
+      });
+}
+
+ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> environmentCompleted(
+    std::shared_ptr<Creation> creation, HWND window) {
+  return handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
+      [creation, window](HRESULT code, ICoreWebView2Environment* environment) -> HRESULT {
+        if (creation->abandoned || creation->finished) return S_OK;
+        if (FAILED(code) || environment == nullptr) {
+          creation->error = base::makeError(
+              environmentFailedText(static_cast<std::uint32_t>(FAILED(code) ? code : E_POINTER)));
+          creation->finished = true;
+          return S_OK;
+        }
+        writeLine(lines::environmentCreated);
+        creation->environment = retain(environment);
+        const HRESULT started = environment->CreateCoreWebView2Controller(
+            window, controllerCompleted(creation).Get());
+        if (FAILED(started)) {
+          creation->error = base::makeError(
+              controllerFailedText(static_cast<std::uint32_t>(started), systemText(started)));
+          creation->finished = true;
+        }
+        return S_OK;
+      });
+}
+
 }  // namespace
 
 void emptyOverrideVariables() {
@@ -149,48 +195,13 @@ base::Result<CreatedWebView> createWebView(HWND window, const std::string& profi
   emptyOverrideVariables();
 
   auto creation = std::make_shared<Creation>();
-  auto controllerDone = handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
-      [creation](HRESULT code, ICoreWebView2Controller* controller) -> HRESULT {
-        if (creation->abandoned || creation->finished) {
-          if (controller != nullptr) controller->Close();
-          return S_OK;
-        }
-        if (FAILED(code) || controller == nullptr) {
-          const HRESULT shown = FAILED(code) ? code : E_POINTER;
-          creation->error = base::makeError(
-              controllerFailedText(static_cast<std::uint32_t>(shown), systemText(shown)));
-        } else {
-          creation->controller = controller;
-        }
-        creation->finished = true;
-        return S_OK;
-      });
-  auto environmentDone = handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
-      [creation, window, controllerDone](HRESULT code,
-                                         ICoreWebView2Environment* environment) -> HRESULT {
-        if (creation->abandoned || creation->finished) return S_OK;
-        if (FAILED(code) || environment == nullptr) {
-          creation->error = base::makeError(
-              environmentFailedText(static_cast<std::uint32_t>(FAILED(code) ? code : E_POINTER)));
-          creation->finished = true;
-          return S_OK;
-        }
-        writeLine(lines::environmentCreated);
-        creation->environment = environment;
-        const HRESULT started =
-            environment->CreateCoreWebView2Controller(window, controllerDone.Get());
-        if (FAILED(started)) {
-          creation->error = base::makeError(
-              controllerFailedText(static_cast<std::uint32_t>(started), systemText(started)));
-          creation->finished = true;
-        }
-        return S_OK;
-      });
-
-  ComPtr<ICoreWebView2EnvironmentOptions> options;
-  options.Attach(new EnvironmentOptions());
   const std::wstring folder = wide(profileFolder);
-  const HRESULT called = (*entry)(TRUE, 0, folder.c_str(), options.Get(), environmentDone.Get());
+  // The options and the completion handler are the runtime's to hold for as long as it needs
+  // them; the program keeps neither past the call.
+  const HRESULT called =
+      (*entry)(TRUE, 0, folder.c_str(),
+               adopt<ICoreWebView2EnvironmentOptions>(new EnvironmentOptions()).Get(),
+               environmentCompleted(creation, window).Get());
   if (called != S_OK) {  // any nonzero result, S_FALSE included
     creation->abandoned = true;
     return loaderFailure(base::makeError(systemText(called)));
@@ -204,7 +215,7 @@ base::Result<CreatedWebView> createWebView(HWND window, const std::string& profi
   if (creation->error) return base::traced(std::move(*creation->error));
 
   CreatedWebView created{creation->environment, creation->controller, nullptr};
-  const HRESULT got = created.controller->get_CoreWebView2(&created.webview);
+  const HRESULT got = created.controller->get_CoreWebView2(created.webview.put());
   if (FAILED(got) || !created.webview) {
     closeQuietly(created.controller);
     const HRESULT shown = FAILED(got) ? got : E_POINTER;

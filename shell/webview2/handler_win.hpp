@@ -3,7 +3,6 @@
 // CoTaskMem strings, and UTF-8/UTF-16 at the COM boundary.
 
 #include <windows.h>
-#include <wrl/client.h>
 
 #include <atomic>
 #include <memory>
@@ -12,14 +11,14 @@
 #include <utility>
 
 #include "base/utf.hpp"
+#include "shell/webview2/com_ptr_win.hpp"
 #include "shell/wide_win.hpp"
 
 namespace shell::webview2 {
 
-using Microsoft::WRL::ComPtr;
-
 // IUnknown for an object of ours that answers for `First` and each of `Rest` (`First` also stands
-// for IUnknown itself). `Derived` is the final class, deleted when the last reference goes.
+// for IUnknown itself). `Derived` is the final class, deleted when the last reference goes; it
+// starts with one reference, which its maker adopts.
 template <class Derived, class First, class... Rest>
 class ComObject : public First, public Rest... {
  public:
@@ -78,9 +77,7 @@ template <class Interface, class F>
 ComPtr<Interface> handler(F f) {
   using Object =
       typename detail::InvokeOf<decltype(&Interface::Invoke)>::template Object<Interface, F>;
-  ComPtr<Interface> made;
-  made.Attach(new Object(std::move(f)));
-  return made;
+  return adopt<Interface>(new Object(std::move(f)));
 }
 
 struct CoTaskFree {

@@ -25,7 +25,7 @@ std::vector<std::pair<std::string, std::string>> allHeaders(
     ICoreWebView2HttpRequestHeaders* headers) {
   std::vector<std::pair<std::string, std::string>> out;
   ComPtr<ICoreWebView2HttpHeadersCollectionIterator> iterator;
-  if (FAILED(headers->GetIterator(&iterator)) || !iterator) return out;
+  if (FAILED(headers->GetIterator(iterator.put())) || !iterator) return out;
   BOOL has = FALSE;
   while (SUCCEEDED(iterator->get_HasCurrentHeader(&has)) && has) {
     LPWSTR name = nullptr;
@@ -43,7 +43,7 @@ std::vector<std::pair<std::string, std::string>> allHeaders(
 std::string body(ICoreWebView2WebResourceRequest* request) {
   std::string out;
   ComPtr<IStream> content;
-  if (FAILED(request->get_Content(&content)) || !content) return out;
+  if (FAILED(request->get_Content(content.put())) || !content) return out;
   char chunk[16384];
   for (;;) {
     ULONG read = 0;
@@ -57,15 +57,14 @@ std::string body(ICoreWebView2WebResourceRequest* request) {
 void respond(ICoreWebView2Environment* environment,
              ICoreWebView2WebResourceRequestedEventArgs* args,
              const http::ResponseWriter::Collected& answer) {
-  ComPtr<IStream> content;
-  content.Attach(SHCreateMemStream(reinterpret_cast<const BYTE*>(answer.body.data()),
-                                   static_cast<UINT>(answer.body.size())));
+  const auto content = adopt(SHCreateMemStream(reinterpret_cast<const BYTE*>(answer.body.data()),
+                                                static_cast<UINT>(answer.body.size())));
   std::string headers;
   for (const auto& [name, value] : answer.headers) headers += name + ": " + value + "\r\n";
   ComPtr<ICoreWebView2WebResourceResponse> response;
   if (FAILED(environment->CreateWebResourceResponse(content.Get(), answer.status,
                                                     wide(answer.reason).c_str(),
-                                                    wide(headers).c_str(), &response))) {
+                                                    wide(headers).c_str(), response.put()))) {
     return;
   }
   args->put_Response(response.Get());
@@ -90,42 +89,41 @@ struct HeldRequest {
 
 void serveInBackground(std::unique_ptr<HeldRequest> held,
                        std::shared_ptr<const http::Handler> assets) {
-  std::thread([held = std::move(held), assets = std::move(assets)]() mutable {
-    http::ResponseWriter writer;
-    // A fault escaping the handler ends the process like any fault of the shell's tasks,
-    // rather than tearing it down from a thread nobody watches.
+  std::thread([held = std::move(held), assets = std::move(assets)]() mutable noexcept {
+    // A fault anywhere on this task, the handler's or ours, ends the process like any fault of
+    // the shell's tasks, rather than tearing it down from a thread nobody watches.
     try {
+      http::ResponseWriter writer;
       assets->serve(writer, held->request);
+      const http::ResponseWriter::Collected answer = writer.collect();
+      bool delivered = false;
+      handOver([&] {
+        respond(held->environment.Get(), held->args.Get(), answer);
+        held->deferral->Complete();
+        held.reset();
+        delivered = true;
+      });
+      // The UI thread is gone and the process is ending: its objects are not ours to release
+      // here.
+      if (!delivered) {
+        held->environment.Detach();
+        held->args.Detach();
+        held->deferral.Detach();
+        (void)held.release();
+      }
     } catch (...) {
       fatal();
-    }
-    const http::ResponseWriter::Collected answer = writer.collect();
-    bool delivered = false;
-    handOver([&] {
-      respond(held->environment.Get(), held->args.Get(), answer);
-      held->deferral->Complete();
-      held.reset();
-      delivered = true;
-    });
-    // The UI thread is gone and the process is ending: its objects are not ours to release here.
-    if (!delivered) {
-      held->environment.Detach();
-      held->args.Detach();
-      held->deferral.Detach();
-      (void)held.release();
     }
   }).detach();
 }
 
-}  // namespace
-
-void handleResourceRequest(const ComPtr<ICoreWebView2Environment>& environment,
-                           ICoreWebView2WebResourceRequestedEventArgs* args,
-                           const std::shared_ptr<const http::Handler>& assets, int windowId) {
+void handle(const ComPtr<ICoreWebView2Environment>& environment,
+            ICoreWebView2WebResourceRequestedEventArgs* args,
+            const std::shared_ptr<const http::Handler>& assets, int windowId) {
   ComPtr<ICoreWebView2WebResourceRequest> request;
-  HRESULT hr = args->get_Request(&request);
+  HRESULT hr = args->get_Request(request.put());
   ComPtr<ICoreWebView2HttpRequestHeaders> headers;
-  if (SUCCEEDED(hr)) hr = request ? request->get_Headers(&headers) : E_POINTER;
+  if (SUCCEEDED(hr)) hr = request ? request->get_Headers(headers.put()) : E_POINTER;
   if (SUCCEEDED(hr) && !headers) hr = E_POINTER;
   if (FAILED(hr)) {
     writeLine(std::string(lines::requestFailed) + systemText(hr));
@@ -163,10 +161,19 @@ void handleResourceRequest(const ComPtr<ICoreWebView2Environment>& environment,
     return;
   }
 
+  // Without a deferral the request cannot wait for the page handler. It is answered here
+  // rather than let out: whatever listens on the network is no server of this origin.
+  ComPtr<ICoreWebView2Deferral> deferral;
+  hr = args->GetDeferral(deferral.put());
+  if (FAILED(hr) || !deferral) {
+    writeLine(std::string(lines::requestFailed) + systemText(FAILED(hr) ? hr : E_POINTER));
+    respondEmpty(environment.Get(), args, 500);
+    return;
+  }
   auto held = std::make_unique<HeldRequest>();
   held->environment = environment;
-  held->args = args;
-  if (FAILED(args->GetDeferral(&held->deferral)) || !held->deferral) return;
+  held->args = retain(args);
+  held->deferral = std::move(deferral);
   LPWSTR method = nullptr;
   if (SUCCEEDED(request->get_Method(&method)) && method != nullptr) {
     const CoTaskString owned(method);
@@ -177,6 +184,19 @@ void handleResourceRequest(const ComPtr<ICoreWebView2Environment>& environment,
   held->request.headers = allHeaders(headers.Get());
   held->request.body = body(request.Get());
   serveInBackground(std::move(held), assets);
+}
+
+}  // namespace
+
+void handleResourceRequest(const ComPtr<ICoreWebView2Environment>& environment,
+                           ICoreWebView2WebResourceRequestedEventArgs* args,
+                           const std::shared_ptr<const http::Handler>& assets,
+                           int windowId) noexcept {
+  try {
+    handle(environment, args, assets, windowId);
+  } catch (...) {
+    fatal();
+  }
 }
 
 }  // namespace shell::webview2

@@ -13,6 +13,7 @@ namespace shell::webview2 {
 
 void handleResourceRequest(const ComPtr<ICoreWebView2Environment>& environment,
                            ICoreWebView2WebResourceRequestedEventArgs* args,
-                           const std::shared_ptr<const http::Handler>& assets, int windowId);
+                           const std::shared_ptr<const http::Handler>& assets,
+                           int windowId) noexcept;
 
 }  // namespace shell::webview2

@@ -2,9 +2,9 @@
 // the stand-in.
 //
 // Before the start (environment): VESPERLIN_STANDIN_JOURNAL=<file>, VESPERLIN_STANDIN_FAIL=
-// call|environment|controller|settings|headers, VESPERLIN_STANDIN_DELAY_MS=<ms before the
-// environment is handed over>, VESPERLIN_STANDIN_HOLD_NAVIGATIONS=1 (navigations complete only
-// on "navigate-complete"). While it runs: WM_COPYDATA text to the message-only window of class
+// call|environment|controller|settings|headers|deferral, VESPERLIN_STANDIN_DELAY_MS=<ms before
+// the environment is handed over>, VESPERLIN_STANDIN_HOLD_NAVIGATIONS=1 (navigations complete
+// only on "navigate-complete"). While it runs: WM_COPYDATA text to the message-only window of class
 // "VesperlinStandInControl"; each command is journaled as "command <text>" and, once carried
 // out, "done <text>":
 //   process-failed <kind>      fullscreen <0|1>          key <vk> <alt 0|1>
@@ -113,7 +113,7 @@ void journalOptions(IUnknown* options) {
   ComPtr<ICoreWebView2EnvironmentOptions> first;
   if (options != nullptr &&
       SUCCEEDED(options->QueryInterface(__uuidof(ICoreWebView2EnvironmentOptions),
-                                        reinterpret_cast<void**>(first.GetAddressOf())))) {
+                                        reinterpret_cast<void**>(first.put())))) {
     const auto text = [](HRESULT (STDMETHODCALLTYPE ICoreWebView2EnvironmentOptions::*get)(LPWSTR*),
                          ICoreWebView2EnvironmentOptions* o) {
       LPWSTR value = nullptr;
@@ -135,7 +135,7 @@ void journalOptions(IUnknown* options) {
   ComPtr<ICoreWebView2EnvironmentOptions2> second;
   if (options != nullptr &&
       SUCCEEDED(options->QueryInterface(__uuidof(ICoreWebView2EnvironmentOptions2),
-                                        reinterpret_cast<void**>(second.GetAddressOf())))) {
+                                        reinterpret_cast<void**>(second.put())))) {
     BOOL exclusive = TRUE;
     second->get_ExclusiveUserDataFolderAccess(&exclusive);
     line += " exclusive=" + std::to_string(exclusive ? 1 : 0);
@@ -343,14 +343,19 @@ extern "C" HRESULT STDMETHODCALLTYPE CreateWebViewEnvironmentWithOptionsInternal
   if (behaviour().fail == "call") return E_INVALIDARG;
   ensureControlWindow();
 
-  ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> done(handler);
-  auto complete = [done] {
+  // Like the runtime, it keeps the options until the environment is made, and the completion
+  // handler until it has run.
+  auto options = retain(environmentOptions);
+  auto done = retain(handler);
+  auto complete = [done, options]() mutable {
+    letGo(options, "options");
     if (behaviour().fail == "environment") {
       done->Invoke(E_FAIL, nullptr);
-      return;
+    } else {
+      auto created = makeEnvironment();
+      done->Invoke(S_OK, created.Get());
     }
-    auto created = makeEnvironment();
-    done->Invoke(S_OK, created.Get());
+    letGo(done, "completion environment");
   };
   if (behaviour().delayMs > 0) {
     after(behaviour().delayMs, std::move(complete));

@@ -252,22 +252,27 @@ ComPtr<Controller> currentController() { return current(); }
 
 ComPtr<WebView> currentWebView() {
   if (!current()) return nullptr;
-  return ComPtr<WebView>(&current()->webview());
+  return retain(&current()->webview());
 }
 
 HRESULT Environment::CreateCoreWebView2Controller(
     HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) noexcept {
   journal("environment.CreateCoreWebView2Controller");
   if (handler == nullptr) return E_POINTER;
-  ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> done(handler);
+  // Held until it has been invoked, as the runtime does.
+  auto done = retain(handler);
   if (behaviour().fail == "controller") {
-    post([done] { done->Invoke(E_ACCESSDENIED, nullptr); });
+    post([done]() mutable {
+      done->Invoke(E_ACCESSDENIED, nullptr);
+      letGo(done, "completion controller");
+    });
     return S_OK;
   }
-  post([done, parent] {
+  post([done, parent]() mutable {
     auto controller = make<Controller>(parent);
     current() = controller;
     done->Invoke(S_OK, controller.Get());
+    letGo(done, "completion controller");
   });
   return S_OK;
 }
@@ -337,6 +342,8 @@ HRESULT Controller::Close() noexcept {
   if (closed_) return S_OK;
   closed_ = true;
   webview_->close();
+  acceleratorKeyPressed_.releaseAll();
+  moveFocusRequested_.releaseAll();
   if (view_ != nullptr) {
     DestroyWindow(view_);
     view_ = nullptr;
@@ -347,7 +354,7 @@ HRESULT Controller::Close() noexcept {
 HRESULT Controller::get_CoreWebView2(ICoreWebView2** webview) noexcept {
   if (webview == nullptr) return E_POINTER;
   if (closed_) return invalidState();
-  *webview = ComPtr<ICoreWebView2>(webview_.Get()).Detach();
+  *webview = retain<ICoreWebView2>(webview_.Get()).Detach();
   return S_OK;
 }
 HRESULT Controller::get_DefaultBackgroundColor(COREWEBVIEW2_COLOR* color) noexcept {
@@ -403,7 +410,7 @@ WebView::WebView() : settings_(make<Settings>()) {}
 HRESULT WebView::get_Settings(ICoreWebView2Settings** settings) noexcept {
   journal("webview.get_Settings");
   if (settings == nullptr) return E_POINTER;
-  *settings = ComPtr<ICoreWebView2Settings>(settings_.Get()).Detach();
+  *settings = retain<ICoreWebView2Settings>(settings_.Get()).Detach();
   return S_OK;
 }
 
@@ -412,7 +419,7 @@ HRESULT WebView::Navigate(LPCWSTR uri) noexcept {
   journal("navigate " + narrow(address));
   if (closed_) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
   if (address.find(L"://") == std::wstring::npos) return E_INVALIDARG;
-  ComPtr<WebView> self(this);
+  auto self = retain(this);
   post([self, address] { self->fetch(address, true); });
   return S_OK;
 }
@@ -421,8 +428,11 @@ HRESULT WebView::AddScriptToExecuteOnDocumentCreated(
     LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* h) noexcept {
   journal("webview.AddScriptToExecuteOnDocumentCreated " + printable(narrow(script), 120));
   if (h != nullptr) {
-    ComPtr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler> done(h);
-    post([done] { done->Invoke(S_OK, L"1"); });
+    auto done = retain(h);
+    post([done]() mutable {
+      done->Invoke(S_OK, L"1");
+      letGo(done, "completion AddScriptToExecuteOnDocumentCreated");
+    });
   }
   return S_OK;
 }
@@ -432,8 +442,11 @@ HRESULT WebView::ExecuteScript(LPCWSTR script,
   journal("webview.ExecuteScript " + printable(narrow(script), 120));
   if (closed_) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
   if (h != nullptr) {
-    ComPtr<ICoreWebView2ExecuteScriptCompletedHandler> done(h);
-    post([done] { done->Invoke(S_OK, L"null"); });
+    auto done = retain(h);
+    post([done]() mutable {
+      done->Invoke(S_OK, L"null");
+      letGo(done, "completion ExecuteScript");
+    });
   }
   return S_OK;
 }
@@ -473,7 +486,7 @@ void WebView::fetch(std::wstring uri, bool navigation) {
   }
   journal(printable(line));
 
-  ComPtr<WebView> self(this);
+  auto self = retain(this);
   args->whenAnswered([self, args, uri, navigation] {
     if (Response* response = args->response()) {
       std::string type;
@@ -485,6 +498,7 @@ void WebView::fetch(std::wstring uri, bool navigation) {
               narrow(response->reason()) + " | " + type + " | " + std::to_string(body.size()) +
               " " + fnv1a(body));
       journal("response-body " + printable(body));
+      response->finish();
     } else {
       journal("response network " + narrow(uri));
     }
@@ -497,6 +511,16 @@ void WebView::fetch(std::wstring uri, bool navigation) {
     }
     self->raiseNavigationCompleted(behaviour().navigationSucceeds);
   });
+}
+
+void WebView::close() {
+  closed_ = true;
+  navigationCompleted_.releaseAll();
+  permissionRequested_.releaseAll();
+  processFailed_.releaseAll();
+  webMessageReceived_.releaseAll();
+  fullScreenChanged_.releaseAll();
+  resourceRequested_.releaseAll();
 }
 
 void WebView::raiseNavigationCompleted(bool success) {

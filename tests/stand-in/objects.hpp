@@ -164,7 +164,8 @@ class WebView final : public ComObject<ICoreWebView2> {
   void raiseFullScreen(bool on);
   void raiseWebMessage(std::wstring text, bool isString);
   void raisePermission(int kind);
-  void close() { closed_ = true; }
+  // As the controller closes: the runtime lets go of every handler registered here.
+  void close();
   const std::wstring& address() const { return address_; }
   std::function<void()> repaint;
 
@@ -177,12 +178,17 @@ class WebView final : public ComObject<ICoreWebView2> {
   bool fullScreen_ = false;
   bool closed_ = false;
   UINT64 navigationId_ = 0;
-  HandlerList<ICoreWebView2NavigationCompletedEventHandler> navigationCompleted_;
-  HandlerList<ICoreWebView2PermissionRequestedEventHandler> permissionRequested_;
-  HandlerList<ICoreWebView2ProcessFailedEventHandler> processFailed_;
-  HandlerList<ICoreWebView2WebMessageReceivedEventHandler> webMessageReceived_;
-  HandlerList<ICoreWebView2ContainsFullScreenElementChangedEventHandler> fullScreenChanged_;
-  HandlerList<ICoreWebView2WebResourceRequestedEventHandler> resourceRequested_;
+  HandlerList<ICoreWebView2NavigationCompletedEventHandler> navigationCompleted_{
+      "NavigationCompleted"};
+  HandlerList<ICoreWebView2PermissionRequestedEventHandler> permissionRequested_{
+      "PermissionRequested"};
+  HandlerList<ICoreWebView2ProcessFailedEventHandler> processFailed_{"ProcessFailed"};
+  HandlerList<ICoreWebView2WebMessageReceivedEventHandler> webMessageReceived_{
+      "WebMessageReceived"};
+  HandlerList<ICoreWebView2ContainsFullScreenElementChangedEventHandler> fullScreenChanged_{
+      "ContainsFullScreenElementChanged"};
+  HandlerList<ICoreWebView2WebResourceRequestedEventHandler> resourceRequested_{
+      "WebResourceRequested"};
 };
 
 class Controller final : public ComObject<ICoreWebView2Controller3, ICoreWebView2Controller2,
@@ -262,8 +268,10 @@ class Controller final : public ComObject<ICoreWebView2Controller3, ICoreWebView
   bool closed_ = false;
   COREWEBVIEW2_COLOR background_{255, 255, 255, 255};
   ComPtr<WebView> webview_;
-  HandlerList<ICoreWebView2AcceleratorKeyPressedEventHandler> acceleratorKeyPressed_;
-  HandlerList<ICoreWebView2MoveFocusRequestedEventHandler> moveFocusRequested_;
+  HandlerList<ICoreWebView2AcceleratorKeyPressedEventHandler> acceleratorKeyPressed_{
+      "AcceleratorKeyPressed"};
+  HandlerList<ICoreWebView2MoveFocusRequestedEventHandler> moveFocusRequested_{
+      "MoveFocusRequested"};
 };
 
 }  // namespace standin

@@ -122,12 +122,12 @@ HRESULT Request::put_Uri(LPCWSTR uri) noexcept {
 
 HRESULT Request::get_Headers(ICoreWebView2HttpRequestHeaders** headers) noexcept {
   if (headers == nullptr) return E_POINTER;
-  *headers = ComPtr<ICoreWebView2HttpRequestHeaders>(headers_.Get()).Detach();
+  *headers = retain<ICoreWebView2HttpRequestHeaders>(headers_.Get()).Detach();
   return S_OK;
 }
 
 Response::Response(IStream* content, int status, std::wstring reason, HeaderList headers)
-    : content_(content),
+    : content_(retain(content)),
       status_(status),
       reason_(std::move(reason)),
       headers_(make<ResponseHeaders>(std::move(headers))) {}
@@ -139,7 +139,7 @@ HRESULT Response::get_Content(IStream** content) noexcept {
 }
 HRESULT Response::get_Headers(ICoreWebView2HttpResponseHeaders** headers) noexcept {
   if (headers == nullptr) return E_POINTER;
-  *headers = ComPtr<ICoreWebView2HttpResponseHeaders>(headers_.Get()).Detach();
+  *headers = retain<ICoreWebView2HttpResponseHeaders>(headers_.Get()).Detach();
   return S_OK;
 }
 HRESULT Response::get_StatusCode(int* status) noexcept {
@@ -170,25 +170,29 @@ HRESULT Deferral::Complete() noexcept {
 
 HRESULT ResourceRequestedArgs::get_Request(ICoreWebView2WebResourceRequest** request) noexcept {
   if (request == nullptr) return E_POINTER;
-  *request = ComPtr<ICoreWebView2WebResourceRequest>(request_.Get()).Detach();
+  *request = retain<ICoreWebView2WebResourceRequest>(request_.Get()).Detach();
   return S_OK;
 }
 HRESULT ResourceRequestedArgs::get_Response(ICoreWebView2WebResourceResponse** response) noexcept {
   if (response == nullptr) return E_POINTER;
-  *response = ComPtr<ICoreWebView2WebResourceResponse>(response_.Get()).Detach();
+  *response = retain<ICoreWebView2WebResourceResponse>(response_.Get()).Detach();
   return S_OK;
 }
 HRESULT ResourceRequestedArgs::put_Response(ICoreWebView2WebResourceResponse* response) noexcept {
   journal("args.put_Response");
   // Only responses made by this runtime's environment are accepted, as with the real one.
-  response_ = static_cast<Response*>(response);
+  response_ = retain(static_cast<Response*>(response));
   return S_OK;
 }
 HRESULT ResourceRequestedArgs::GetDeferral(ICoreWebView2Deferral** deferral) noexcept {
   if (deferral == nullptr) return E_POINTER;
   journal("args.GetDeferral");
+  if (behaviour().fail == "deferral") {
+    *deferral = nullptr;
+    return E_FAIL;
+  }
   deferred_ = true;
-  ComPtr<ResourceRequestedArgs> self(this);
+  auto self = retain(this);
   *deferral = make<Deferral>([self] {
                 self->completed_ = true;
                 if (self->then_) std::exchange(self->then_, nullptr)();

@@ -100,6 +100,8 @@ class Response final : public ComObject<ICoreWebView2WebResourceResponse> {
   const std::wstring& reason() const { return reason_; }
   std::string body() const;
   const ResponseHeaders& headers() const { return *headers_.Get(); }
+  // The runtime has read the answer and lets go of the program's stream.
+  void finish() { letGo(content_, "response-stream"); }
 
  private:
   ComPtr<IStream> content_;

@@ -16,9 +16,11 @@
 
 namespace standin {
 
+using shell::webview2::adopt;
 using shell::webview2::ComPtr;
 using shell::webview2::coTaskCopy;
 using shell::webview2::narrow;
+using shell::webview2::retain;
 using shell::webview2::wide;
 
 // One line per call, written and flushed at once, to the file VESPERLIN_STANDIN_JOURNAL names.
@@ -72,9 +74,7 @@ class ComObject : public Top {
 
 template <class T, class... Args>
 ComPtr<T> make(Args&&... args) {
-  ComPtr<T> made;
-  made.Attach(new T(std::forward<Args>(args)...));
-  return made;
+  return adopt(new T(std::forward<Args>(args)...));
 }
 
 inline HRESULT unexpected(const char* name) {
@@ -86,23 +86,46 @@ inline HRESULT unexpected(const char* name) {
     return unexpected(object "." #name);                          \
   }
 
+// Lets go of a reference to an object the program made, as the runtime does when it is done
+// with it, and journals what Release returned: 0 unless the program still holds the object.
+template <class T>
+void letGo(ComPtr<T>& held, std::string_view what) {
+  if (!held) return;
+  journal("released " + std::string(what) + " " + std::to_string(held.Reset()));
+}
+
+// The handlers of one event. Like the runtime, it holds a reference to each until it is removed
+// or the controller closes.
 template <class Handler>
 struct HandlerList {
   struct Entry {
     std::int64_t token;
     ComPtr<Handler> handler;
   };
+  explicit HandlerList(std::string_view event) : what("handler " + std::string(event)) {}
+  std::string what;
   std::vector<Entry> entries;
   HRESULT add(Handler* handler, EventRegistrationToken* token) {
     static std::int64_t next = 1;
     if (handler == nullptr || token == nullptr) return E_POINTER;
-    entries.push_back({next, handler});
+    entries.push_back({next, retain(handler)});
     token->value = next++;
     return S_OK;
   }
   HRESULT remove(EventRegistrationToken token) {
-    std::erase_if(entries, [&](const Entry& e) { return e.token == token.value; });
+    for (auto at = entries.begin(); at != entries.end(); ++at) {
+      if (at->token != token.value) continue;
+      ComPtr<Handler> gone = std::move(at->handler);
+      entries.erase(at);
+      letGo(gone, what);
+      break;
+    }
     return S_OK;
+  }
+  void releaseAll() {
+    std::vector<Entry> gone = std::move(entries);
+    entries.clear();
+    for (Entry& e : gone) letGo(e.handler, what);
   }
   // Copies first: a handler may add or remove handlers while it runs.
   template <class... Args>
