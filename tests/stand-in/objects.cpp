@@ -204,12 +204,21 @@ ComPtr<Controller>& current() {
 }
 
 LRESULT CALLBACK viewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_PAINT) {
-    auto* controller = reinterpret_cast<Controller*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (controller != nullptr) {
+  auto* controller = reinterpret_cast<Controller*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (controller == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  switch (message) {
+    case WM_PAINT:
       controller->paint(window);
       return 0;
-    }
+    case WM_LBUTTONDOWN:
+      SetFocus(window);  // a click in the page focuses it, as in a browser
+      break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      controller->focusChanged(message == WM_SETFOCUS);
+      break;
+    default:
+      break;
   }
   return DefWindowProcW(window, message, wParam, lParam);
 }
@@ -264,11 +273,17 @@ HRESULT Environment::CreateCoreWebView2Controller(
     post([done] { done->Invoke(E_ACCESSDENIED, nullptr); });
     return S_OK;
   }
-  post([done, parent] {
+  auto complete = [done, parent] {
     auto controller = make<Controller>(parent);
     current() = controller;
+    journal("controller-created");
     done->Invoke(S_OK, controller.Get());
-  });
+  };
+  if (behaviour().controllerDelayMs > 0) {
+    after(behaviour().controllerDelayMs, std::move(complete));
+  } else {
+    post(std::move(complete));
+  }
   return S_OK;
 }
 
@@ -292,7 +307,10 @@ Controller::Controller(HWND parent) : parent_(parent), webview_(make<WebView>())
 }
 
 Controller::~Controller() {
-  if (view_ != nullptr) DestroyWindow(view_);
+  if (view_ != nullptr) {
+    SetWindowLongPtrW(view_, GWLP_USERDATA, 0);
+    DestroyWindow(view_);
+  }
 }
 
 HRESULT Controller::get_IsVisible(BOOL* visible) noexcept {
@@ -338,6 +356,7 @@ HRESULT Controller::Close() noexcept {
   closed_ = true;
   webview_->close();
   if (view_ != nullptr) {
+    SetWindowLongPtrW(view_, GWLP_USERDATA, 0);  // a closed controller raises no focus events
     DestroyWindow(view_);
     view_ = nullptr;
   }
@@ -396,6 +415,31 @@ void Controller::raiseKey(UINT key, bool alt) {
 void Controller::raiseMoveFocus(bool next) {
   auto args = make<MoveFocusArgs>(next);
   moveFocusRequested_.raise(static_cast<ICoreWebView2Controller*>(this), args.Get());
+}
+
+void Controller::focusChanged(bool got) {
+  journal(got ? "page-got-focus" : "page-lost-focus");
+  // The runtime learns of focus changes from its browser process and reports them later.
+  ComPtr<Controller> self(this);
+  post([self, got] {
+    if (self->closed_) return;
+    auto& handlers = got ? self->gotFocus_ : self->lostFocus_;
+    handlers.raise(static_cast<ICoreWebView2Controller*>(self.Get()),
+                   static_cast<IUnknown*>(nullptr));
+    journal(got ? "got-focus-raised" : "lost-focus-raised");
+  });
+}
+
+void Controller::focusPage() {
+  if (!closed_) SetFocus(view_);
+}
+
+const char* Controller::whereFocusIs() const {
+  HWND focus = GetFocus();
+  if (focus == nullptr) return "none";
+  if (focus == view_) return "page";
+  if (focus == parent_) return "window";
+  return "other";
 }
 
 WebView::WebView() : settings_(make<Settings>()) {}
