@@ -7,11 +7,11 @@ namespace shell {
 
 enum class FocusAction {
   none,
-  parkOnWindow,       // give the window itself the focus
-  focusPage,          // move the focus into the page
-  focusOperation,     // the window's focus operation: to the front, restored, page focused
-  pageFirstElement,   // back into the page by Tab
-  pageLastElement,    // back into the page by Shift+Tab
+  parkOnWindow,      // give the window itself the focus
+  focusPage,         // move the focus into the page
+  focusOperation,    // the window's focus operation: to the front, restored, page focused
+  pageFirstElement,  // back into the page by Tab
+  pageLastElement,   // back into the page by Shift+Tab
 };
 
 class FocusParking {

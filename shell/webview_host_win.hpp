@@ -32,8 +32,8 @@ class WebViewHost {
  public:
   // The host of the web view in `window`, holding `startAddress` (absolute) as the last set
   // address; nothing is created yet.
-  static std::unique_ptr<WebViewHost> make(HWND window, WebViewConfig config,
-                                           WebViewEvents events, std::string startAddress);
+  static std::unique_ptr<WebViewHost> make(HWND window, WebViewConfig config, WebViewEvents events,
+                                           std::string startAddress);
   virtual ~WebViewHost() = default;
 
   // Creates the web view and starts the first navigation, to the last set address: a navigate

@@ -57,12 +57,24 @@ std::optional<Literal> readLiteral(std::string_view text, std::size_t pos) {
     if (!e.valid) return std::nullopt;
     pos += e.size;
     switch (e.code) {
-      case 'b': out.value += u'\b'; break;
-      case 'f': out.value += u'\f'; break;
-      case 'n': out.value += u'\n'; break;
-      case 'r': out.value += u'\r'; break;
-      case 't': out.value += u'\t'; break;
-      case 'v': out.value += u'\v'; break;
+      case 'b':
+        out.value += u'\b';
+        break;
+      case 'f':
+        out.value += u'\f';
+        break;
+      case 'n':
+        out.value += u'\n';
+        break;
+      case 'r':
+        out.value += u'\r';
+        break;
+      case 't':
+        out.value += u'\t';
+        break;
+      case 'v':
+        out.value += u'\v';
+        break;
       case '\r':  // a line continuation adds nothing
         if (pos < text.size() && text[pos] == '\n') ++pos;
         break;

@@ -202,8 +202,8 @@ class OtherWindow {
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"VesperlinTestOther";
     RegisterClassExW(&wc);
-    window_ = CreateWindowExW(0, wc.lpszClassName, L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
-                              0, 300, 200, nullptr, nullptr, wc.hInstance, nullptr);
+    window_ = CreateWindowExW(0, wc.lpszClassName, L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                              300, 200, nullptr, nullptr, wc.hInstance, nullptr);
   }
   ~OtherWindow() { DestroyWindow(window_); }
   HWND get() const { return window_; }

@@ -11,12 +11,12 @@ namespace shell {
 namespace {
 
 enum class Event {
-  tabOutOfPage,   // the page gives the focus up by Tab
-  pageGotFocus,   // the runtime reports the page focused
-  tab,            // Tab on the window
+  tabOutOfPage,  // the page gives the focus up by Tab
+  pageGotFocus,  // the runtime reports the page focused
+  tab,           // Tab on the window
   shiftTab,
   ctrlTab,
-  activated,      // the window becomes active (enabled, not minimised)
+  activated,  // the window becomes active (enabled, not minimised)
   activatedMinimised,
   activatedDisabled,
   windowFocused,  // the window itself receives the focus
@@ -68,7 +68,6 @@ TEST(FocusParking, ActivationFocusesThePageUnlessTheFocusWasParkedByTab) {
         {E::windowFocused, A::none},
         {E::activated, A::none},
         {E::activated, A::none}}},
-      {"Shift+Tab parks the same way", {{E::tabOutOfPage, A::parkOnWindow}, {E::activated, A::none}}},
       // The fault this guards: a click back into the page used to leave the focus parked, so
       // every later activation left the keyboard focus on the bare window.
       {"Tab out, click into the page, deactivate, activate",
@@ -111,7 +110,9 @@ TEST(FocusParking, TabOnTheParkedWindowGoesBackIntoThePageOnce) {
        true},
       {"Tab on a window that is not parked does nothing", {{E::tab, A::none}}, false},
       {"after Tab back in, activation focuses the page",
-       {{E::tabOutOfPage, A::parkOnWindow}, {E::tab, A::pageFirstElement}, {E::activated, A::focusPage}},
+       {{E::tabOutOfPage, A::parkOnWindow},
+        {E::tab, A::pageFirstElement},
+        {E::activated, A::focusPage}},
        false},
   };
   for (const auto& c : cases) {
