@@ -266,6 +266,9 @@ std::optional<std::string> resolveReference(std::string_view baseText,
   if (authority) {
     out += "//";
     out += *authority;
+  } else if (path.starts_with("//")) {
+    // Without an authority, "//" would read back as one: "/." keeps the same path.
+    out += "/.";
   }
   out += path;
   if (query) {

@@ -15,6 +15,7 @@
 #include "shell/wide_win.hpp"
 #include "shell/app_internal_win.hpp"
 #include "shell/display_win.hpp"
+#include "shell/focus_parking.hpp"
 #include "shell/local_origin.hpp"
 #include "shell/startup_win.hpp"
 #include "shell/theme_win.hpp"
@@ -121,14 +122,20 @@ class MainWindow final : public NativeWindow,
       if (auto self = weak.lock()) self->setFullScreen(on);
     };
     events.focusLeft = [weak](bool) {
-      if (auto self = weak.lock()) self->parkFocus();
+      if (auto self = weak.lock()) self->applyFocus(self->focus_.pageLeftByTab());
+    };
+    events.pageFocused = [weak] {
+      if (auto self = weak.lock()) self->focus_.pageGotFocus();
     };
     std::string start;
     {
       std::lock_guard lock(addressLock_);
       start = startAddress_;
     }
-    webview_ = WebViewHost::create(window_, std::move(config), std::move(events), start);
+    // The host exists before its creation waits, so that a navigate meanwhile reaches the one
+    // address that the first navigation goes to.
+    webview_ = WebViewHost::make(window_, std::move(config), std::move(events), std::move(start));
+    webview_->create();
 
     app_.nativeWindowAdded(window_);
     setIcon();
@@ -222,20 +229,21 @@ class MainWindow final : public NativeWindow,
         }
         break;
       case WM_KEYDOWN:
-        if (wParam == VK_TAB && focusParked_ && !(GetKeyState(VK_CONTROL) & 0x8000) &&
-            webview_ != nullptr) {
-          focusParked_ = false;
-          webview_->moveFocus(!(GetKeyState(VK_SHIFT) & 0x8000));
-          return 0;
+        if (wParam == VK_TAB && webview_ != nullptr) {
+          const FocusAction action = focus_.tabOnWindow((GetKeyState(VK_CONTROL) & 0x8000) != 0,
+                                                        (GetKeyState(VK_SHIFT) & 0x8000) != 0);
+          if (action != FocusAction::none) {
+            applyFocus(action);
+            return 0;
+          }
         }
         break;
       case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE && !focusParked_ && IsWindowEnabled(window) &&
-            !IsIconic(window) && webview_ != nullptr)
-          webview_->focus();
+        if (LOWORD(wParam) != WA_INACTIVE)
+          applyFocus(focus_.windowActivated(IsWindowEnabled(window), IsIconic(window)));
         break;
       case WM_SETFOCUS:
-        if (!focusParked_) focusOnUi();
+        applyFocus(focus_.windowGotFocus());
         break;
       default:
         break;
@@ -282,12 +290,15 @@ class MainWindow final : public NativeWindow,
     if (webview_ != nullptr) webview_->focus();
   }
 
+  // Before the host exists the window keeps the start address; from then on the host alone
+  // holds where the web view goes, through its creation and every rebuild.
   void navigateOnUi(std::string address) {
-    {
-      std::lock_guard lock(addressLock_);
-      startAddress_ = address;
+    if (webview_ != nullptr) {
+      if (!destroyed()) webview_->navigate(address);
+      return;
     }
-    if (created_ && webview_ != nullptr && !destroyed()) webview_->navigate(address);
+    std::lock_guard lock(addressLock_);
+    startAddress_ = std::move(address);
   }
 
   void firstAppearance() {
@@ -306,9 +317,24 @@ class MainWindow final : public NativeWindow,
     fallbackArmed_ = false;
   }
 
-  void parkFocus() {
-    focusParked_ = true;
-    SetFocus(window_);
+  void applyFocus(FocusAction action) {
+    switch (action) {
+      case FocusAction::none:
+        break;
+      case FocusAction::parkOnWindow:
+        SetFocus(window_);
+        break;
+      case FocusAction::focusPage:
+        if (webview_ != nullptr) webview_->focus();
+        break;
+      case FocusAction::focusOperation:
+        focusOnUi();
+        break;
+      case FocusAction::pageFirstElement:
+      case FocusAction::pageLastElement:
+        if (webview_ != nullptr) webview_->moveFocus(action == FocusAction::pageFirstElement);
+        break;
+    }
   }
 
   void enforceMinimumSize() {
@@ -412,7 +438,7 @@ class MainWindow final : public NativeWindow,
   bool windowShown_ = false;
   bool fallbackArmed_ = false;
   bool minimised_ = false;
-  bool focusParked_ = false;
+  FocusParking focus_;
   bool fullScreen_ = false;
   LONG savedStyle_ = 0;
   WINDOWPLACEMENT savedPlacement_{};

@@ -56,25 +56,25 @@ WPARAM hitTestOf(WindowOperation operation) {
 
 class Host final : public WebViewHost {
  public:
-  Host(HWND window, WebViewConfig config, WebViewEvents events)
-      : window_(window), config_(std::move(config)), events_(std::move(events)) {}
+  Host(HWND window, WebViewConfig config, WebViewEvents events, std::string startAddress)
+      : window_(window),
+        config_(std::move(config)),
+        events_(std::move(events)),
+        lastSetAddress_(std::move(startAddress)) {}
 
   ~Host() override {
     *self_ = nullptr;
     closeWebView();
   }
 
-  // Steps from the profile folder to the first navigation.
-  base::Result<> start(std::string startAddress) {
-    auto executable = executablePath();
-    if (!executable) return base::traced(std::move(executable.error()));
-    profile_ = profileFolder(process::environmentVariable("AppData"), *executable);
-    auto runtime = findInstalledRuntime();
-    if (!runtime) return base::wrapped(std::string(versionPrefix), std::move(runtime.error()));
-    if (*runtime) version_ = (*runtime)->version;
-    lastSetAddress_ = std::move(startAddress);
-    if (auto built = build(); !built) return base::traced(std::move(built.error()));
-    return {};
+  void create() override {
+    // Only a failed lookup, not a missing runtime, ends the process here, silently; the missing
+    // runtime is reported when the environment is to be created.
+    if (!findInstalledRuntime()) fatal();
+    if (auto started = start(); !started) {
+      close();
+      reportAndExit(std::move(started.error()));
+    }
   }
 
   void navigate(const std::string& absoluteAddress) override {
@@ -126,6 +126,18 @@ class Host final : public WebViewHost {
   }
 
  private:
+  // Steps from the profile folder to the first navigation.
+  base::Result<> start() {
+    auto executable = executablePath();
+    if (!executable) return base::traced(std::move(executable.error()));
+    profile_ = profileFolder(process::environmentVariable("AppData"), *executable);
+    auto runtime = findInstalledRuntime();
+    if (!runtime) return base::wrapped(std::string(versionPrefix), std::move(runtime.error()));
+    if (*runtime) version_ = (*runtime)->version;
+    if (auto built = build(); !built) return base::traced(std::move(built.error()));
+    return {};
+  }
+
   // Creation from the environment on: used for the first web view and for each rebuild.
   base::Result<> build() {
     auto created = createWebView(window_, profile_);
@@ -153,6 +165,7 @@ class Host final : public WebViewHost {
     webview_->AddWebResourceRequestedFilter(L"*", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
     // Request tracking is off: the page handler has no way to be cancelled, so a request the
     // web view gives up is simply answered into the void.
+    // The latest address: a navigate that came while the creation waited has replaced it.
     navigate(lastSetAddress_);
     return {};
   }
@@ -249,7 +262,19 @@ class Host final : public WebViewHost {
           if (Host* host = live()) host->onMoveFocusRequested(args);
           return S_OK;
         });
-    return check(controller_->add_MoveFocusRequested(focusRequested.Get(), &token));
+    if (auto r = check(controller_->add_MoveFocusRequested(focusRequested.Get(), &token)); !r)
+      return r;
+
+    auto gotFocus = handler<ICoreWebView2FocusChangedEventHandler>(
+        [live](ICoreWebView2Controller*, IUnknown*) -> HRESULT {
+          Host* host = live();
+          if (host != nullptr && host->events_.pageFocused) host->events_.pageFocused();
+          return S_OK;
+        });
+    // Without this event a parked focus is freed only by Tab on the window: worse, not broken,
+    // so a refusal does not cost the web view.
+    static_cast<void>(controller_->add_GotFocus(gotFocus.Get(), &token));
+    return {};
   }
 
   void addDocumentScript() {
@@ -438,17 +463,10 @@ class Host final : public WebViewHost {
 
 }  // namespace
 
-std::unique_ptr<WebViewHost> WebViewHost::create(HWND window, WebViewConfig config,
-                                                 WebViewEvents events, std::string startAddress) {
-  // Only a failed lookup, not a missing runtime, ends the process here, silently; the missing
-  // runtime is reported when the environment is to be created.
-  if (!findInstalledRuntime()) fatal();
-  auto host = std::make_unique<Host>(window, std::move(config), std::move(events));
-  if (auto started = host->start(std::move(startAddress)); !started) {
-    host->close();
-    reportAndExit(std::move(started.error()));
-  }
-  return host;
+std::unique_ptr<WebViewHost> WebViewHost::make(HWND window, WebViewConfig config,
+                                               WebViewEvents events, std::string startAddress) {
+  return std::make_unique<Host>(window, std::move(config), std::move(events),
+                                std::move(startAddress));
 }
 
 }  // namespace shell

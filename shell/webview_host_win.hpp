@@ -24,17 +24,23 @@ struct WebViewEvents {
   std::function<void(bool fullScreen)> fullScreenChanged;
   // The page gave up the keyboard focus by Tab (next) or Shift+Tab; the window parks it.
   std::function<void(bool next)> focusLeft;
+  // The page has the keyboard focus, whatever brought it there.
+  std::function<void()> pageFocused;
 };
 
 class WebViewHost {
  public:
-  // Creates the web view in `window` and starts the first navigation to `startAddress` (an
-  // absolute address). Keeps dispatching messages while it waits. On failure it writes the web
-  // view error report and ends the process with status 1, so it returns only on success.
-  static std::unique_ptr<WebViewHost> create(HWND window, WebViewConfig config,
-                                             WebViewEvents events, std::string startAddress);
+  // The host of the web view in `window`, holding `startAddress` (absolute) as the last set
+  // address; nothing is created yet.
+  static std::unique_ptr<WebViewHost> make(HWND window, WebViewConfig config, WebViewEvents events,
+                                           std::string startAddress);
   virtual ~WebViewHost() = default;
 
+  // Creates the web view and starts the first navigation, to the last set address: a navigate
+  // while the creation waits (it keeps dispatching messages) changes where it goes. On failure
+  // it writes the web view error report and ends the process with status 1.
+  virtual void create() = 0;
+  // Makes `absoluteAddress` the last set address and goes there once a web view exists.
   virtual void navigate(const std::string& absoluteAddress) = 0;
   virtual bool navigationCompleted() const = 0;
   // False when the runtime refused; true also while there is no web view to show.

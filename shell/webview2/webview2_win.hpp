@@ -124,6 +124,8 @@ VESPERLIN_WEBVIEW2_IID(ICoreWebView2AcceleratorKeyPressedEventHandler, 0xb29c7e2
                        0x8e, 0x44, 0x65, 0x81, 0x1c, 0x76, 0xdc, 0xb2)
 VESPERLIN_WEBVIEW2_IID(ICoreWebView2MoveFocusRequestedEventHandler, 0x69035451, 0x6dc7, 0x4cb8,
                        0x9b, 0xce, 0xb2, 0xbd, 0x70, 0xad, 0x28, 0x9f)
+VESPERLIN_WEBVIEW2_IID(ICoreWebView2FocusChangedEventHandler, 0x05ea24bd, 0x6452, 0x4926, 0x90,
+                       0x14, 0x4b, 0x82, 0xb4, 0x98, 0x13, 0x5d)
 VESPERLIN_WEBVIEW2_IID(ICoreWebView2PermissionRequestedEventHandler, 0x15e1c6a3, 0xc72a, 0x4df3,
                        0x91, 0xd7, 0xd0, 0x97, 0xfb, 0xec, 0x6b, 0xfd)
 VESPERLIN_WEBVIEW2_IID(ICoreWebView2WebMessageReceivedEventHandler, 0x57213f19, 0x00e6, 0x49fa,
@@ -177,6 +179,10 @@ struct ICoreWebView2AcceleratorKeyPressedEventHandler : IUnknown {
 struct ICoreWebView2MoveFocusRequestedEventHandler : IUnknown {
   WV2 Invoke(ICoreWebView2Controller* sender, ICoreWebView2MoveFocusRequestedEventArgs* args) = 0;
 };
+// GotFocus and LostFocus; the arguments are always null.
+struct ICoreWebView2FocusChangedEventHandler : IUnknown {
+  WV2 Invoke(ICoreWebView2Controller* sender, IUnknown* args) = 0;
+};
 
 struct ICoreWebView2EnvironmentOptions : IUnknown {
   WV2 get_AdditionalBrowserArguments(LPWSTR* value) = 0;
@@ -218,9 +224,11 @@ struct ICoreWebView2Controller : IUnknown {
   WV2 add_MoveFocusRequested(ICoreWebView2MoveFocusRequestedEventHandler* handler,
                              EventRegistrationToken* token) = 0;
   WV2 remove_MoveFocusRequested(EventRegistrationToken token) = 0;
-  WV2 add_GotFocus(IUnknown* handler, EventRegistrationToken* token) = 0;
+  WV2 add_GotFocus(ICoreWebView2FocusChangedEventHandler* handler,
+                   EventRegistrationToken* token) = 0;
   WV2 remove_GotFocus(EventRegistrationToken token) = 0;
-  WV2 add_LostFocus(IUnknown* handler, EventRegistrationToken* token) = 0;
+  WV2 add_LostFocus(ICoreWebView2FocusChangedEventHandler* handler,
+                    EventRegistrationToken* token) = 0;
   WV2 remove_LostFocus(EventRegistrationToken token) = 0;
   WV2 add_AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventHandler* handler,
                                 EventRegistrationToken* token) = 0;

@@ -3,8 +3,9 @@
 //
 // Before the start (environment): VESPERLIN_STANDIN_JOURNAL=<file>, VESPERLIN_STANDIN_FAIL=
 // call|environment|controller|settings|headers|deferral, VESPERLIN_STANDIN_DELAY_MS=<ms before
-// the environment is handed over>, VESPERLIN_STANDIN_HOLD_NAVIGATIONS=1 (navigations complete
-// only on "navigate-complete"). While it runs: WM_COPYDATA text to the message-only window of class
+// the environment is handed over>, VESPERLIN_STANDIN_CONTROLLER_DELAY_MS=<ms before the
+// controller is handed over>, VESPERLIN_STANDIN_HOLD_NAVIGATIONS=1 (navigations complete only on
+// "navigate-complete"). While it runs: WM_COPYDATA text to the message-only window of class
 // "VesperlinStandInControl"; each command is journaled as "command <text>" and, once carried
 // out, "done <text>":
 //   process-failed <kind>      fullscreen <0|1>          key <vk> <alt 0|1>
@@ -12,6 +13,9 @@
 //   navigate-complete <0|1>    navigation-result <0|1>   page-navigate <url>
 //   request <url>              permission <kind>         fail <what|none>
 //   post-quit                  window-icons              menu | menu-close
+//   page-focus (the page's own focus call)
+//   which-focus (journals "focus-is page|window|none|other")
+// A click in the page area takes the keyboard focus, as in a browser.
 #include <charconv>
 #include <cstdio>
 #include <deque>
@@ -188,6 +192,9 @@ Behaviour& behaviour() {
     if (parseNumber(environment(L"VESPERLIN_STANDIN_DELAY_MS"), delay) && delay > 0) {
       made.delayMs = static_cast<unsigned>(delay);
     }
+    if (parseNumber(environment(L"VESPERLIN_STANDIN_CONTROLLER_DELAY_MS"), delay) && delay > 0) {
+      made.controllerDelayMs = static_cast<unsigned>(delay);
+    }
     made.holdNavigations = environment(L"VESPERLIN_STANDIN_HOLD_NAVIGATIONS") == "1";
     return made;
   }();
@@ -304,6 +311,10 @@ void runCommand(std::string_view command) {
     view->fetch(wide(rest), false);
   } else if (name == "move-focus" && controller) {
     controller->raiseMoveFocus(rest == "next");
+  } else if (name == "page-focus" && controller) {
+    controller->focusPage();
+  } else if (name == "which-focus" && controller) {
+    journal(std::string("focus-is ") + controller->whereFocusIs());
   } else if (name == "permission" && numeric && view) {
     view->raisePermission(number);
   } else if (name == "fail") {

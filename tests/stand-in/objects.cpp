@@ -204,12 +204,21 @@ ComPtr<Controller>& current() {
 }
 
 LRESULT CALLBACK viewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_PAINT) {
-    auto* controller = reinterpret_cast<Controller*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (controller != nullptr) {
+  auto* controller = reinterpret_cast<Controller*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (controller == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  switch (message) {
+    case WM_PAINT:
       controller->paint(window);
       return 0;
-    }
+    case WM_LBUTTONDOWN:
+      SetFocus(window);  // a click in the page focuses it, as in a browser
+      break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      controller->focusChanged(message == WM_SETFOCUS);
+      break;
+    default:
+      break;
   }
   return DefWindowProcW(window, message, wParam, lParam);
 }
@@ -268,12 +277,18 @@ HRESULT Environment::CreateCoreWebView2Controller(
     });
     return S_OK;
   }
-  post([done, parent]() mutable {
+  auto complete = [done, parent]() mutable {
     auto controller = make<Controller>(parent);
     current() = controller;
+    journal("controller-created");
     done->Invoke(S_OK, controller.Get());
     letGo(done, "completion controller");
-  });
+  };
+  if (behaviour().controllerDelayMs > 0) {
+    after(behaviour().controllerDelayMs, std::move(complete));
+  } else {
+    post(std::move(complete));
+  }
   return S_OK;
 }
 
@@ -297,7 +312,10 @@ Controller::Controller(HWND parent) : parent_(parent), webview_(make<WebView>())
 }
 
 Controller::~Controller() {
-  if (view_ != nullptr) DestroyWindow(view_);
+  if (view_ != nullptr) {
+    SetWindowLongPtrW(view_, GWLP_USERDATA, 0);
+    DestroyWindow(view_);
+  }
 }
 
 HRESULT Controller::get_IsVisible(BOOL* visible) noexcept {
@@ -344,7 +362,10 @@ HRESULT Controller::Close() noexcept {
   webview_->close();
   acceleratorKeyPressed_.releaseAll();
   moveFocusRequested_.releaseAll();
+  gotFocus_.releaseAll();
+  lostFocus_.releaseAll();
   if (view_ != nullptr) {
+    SetWindowLongPtrW(view_, GWLP_USERDATA, 0);  // a closed controller raises no focus events
     DestroyWindow(view_);
     view_ = nullptr;
   }
@@ -403,6 +424,31 @@ void Controller::raiseKey(UINT key, bool alt) {
 void Controller::raiseMoveFocus(bool next) {
   auto args = make<MoveFocusArgs>(next);
   moveFocusRequested_.raise(static_cast<ICoreWebView2Controller*>(this), args.Get());
+}
+
+void Controller::focusChanged(bool got) {
+  journal(got ? "page-got-focus" : "page-lost-focus");
+  // The runtime learns of focus changes from its browser process and reports them later.
+  auto self = retain(this);
+  post([self, got] {
+    if (self->closed_) return;
+    auto& handlers = got ? self->gotFocus_ : self->lostFocus_;
+    handlers.raise(static_cast<ICoreWebView2Controller*>(self.Get()),
+                   static_cast<IUnknown*>(nullptr));
+    journal(got ? "got-focus-raised" : "lost-focus-raised");
+  });
+}
+
+void Controller::focusPage() {
+  if (!closed_) SetFocus(view_);
+}
+
+const char* Controller::whereFocusIs() const {
+  HWND focus = GetFocus();
+  if (focus == nullptr) return "none";
+  if (focus == view_) return "page";
+  if (focus == parent_) return "window";
+  return "other";
 }
 
 WebView::WebView() : settings_(make<Settings>()) {}

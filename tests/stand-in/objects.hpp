@@ -213,10 +213,22 @@ class Controller final : public ComObject<ICoreWebView2Controller3, ICoreWebView
   HRESULT STDMETHODCALLTYPE remove_MoveFocusRequested(EventRegistrationToken t) noexcept override {
     return moveFocusRequested_.remove(t);
   }
-  STANDIN_STUB("controller", add_GotFocus, IUnknown*, EventRegistrationToken*)
-  STANDIN_STUB("controller", remove_GotFocus, EventRegistrationToken)
-  STANDIN_STUB("controller", add_LostFocus, IUnknown*, EventRegistrationToken*)
-  STANDIN_STUB("controller", remove_LostFocus, EventRegistrationToken)
+  HRESULT STDMETHODCALLTYPE add_GotFocus(ICoreWebView2FocusChangedEventHandler* h,
+                                         EventRegistrationToken* t) noexcept override {
+    journal("controller.add_GotFocus");
+    return gotFocus_.add(h, t);
+  }
+  HRESULT STDMETHODCALLTYPE remove_GotFocus(EventRegistrationToken t) noexcept override {
+    return gotFocus_.remove(t);
+  }
+  HRESULT STDMETHODCALLTYPE add_LostFocus(ICoreWebView2FocusChangedEventHandler* h,
+                                          EventRegistrationToken* t) noexcept override {
+    journal("controller.add_LostFocus");
+    return lostFocus_.add(h, t);
+  }
+  HRESULT STDMETHODCALLTYPE remove_LostFocus(EventRegistrationToken t) noexcept override {
+    return lostFocus_.remove(t);
+  }
   HRESULT STDMETHODCALLTYPE
   add_AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventHandler* h,
                             EventRegistrationToken* t) noexcept override {
@@ -254,6 +266,10 @@ class Controller final : public ComObject<ICoreWebView2Controller3, ICoreWebView
 
   void raiseKey(UINT key, bool alt);
   void raiseMoveFocus(bool next);
+  // The page area's window got or lost the keyboard focus.
+  void focusChanged(bool got);
+  void focusPage();
+  const char* whereFocusIs() const;
   WebView& webview() { return *webview_.Get(); }
   void paint(HWND window);
 
@@ -272,6 +288,8 @@ class Controller final : public ComObject<ICoreWebView2Controller3, ICoreWebView
       "AcceleratorKeyPressed"};
   HandlerList<ICoreWebView2MoveFocusRequestedEventHandler> moveFocusRequested_{
       "MoveFocusRequested"};
+  HandlerList<ICoreWebView2FocusChangedEventHandler> gotFocus_{"GotFocus"};
+  HandlerList<ICoreWebView2FocusChangedEventHandler> lostFocus_{"LostFocus"};
 };
 
 }  // namespace standin

@@ -39,6 +39,7 @@ void runCommand(std::string_view command);
 struct Behaviour {
   std::string fail;      // "", "call", "environment" or "controller"
   unsigned delayMs = 0;  // before the environment is handed over
+  unsigned controllerDelayMs = 0;  // before the controller is handed over
   bool navigationSucceeds = true;
   bool holdNavigations = false;  // completions come only from "navigate-complete"
 };

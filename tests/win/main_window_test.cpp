@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "harness/screenshot.hpp"
@@ -197,6 +199,97 @@ TEST_F(MainWindow, FullScreenDropsTheFrameAndLeavingItRestoresStyleAndPlace) {
   const RECT after = windowRect(window);
   EXPECT_EQ(GetWindowLongW(window, GWL_STYLE), style);
   EXPECT_TRUE(EqualRect(&after, &before));
+}
+
+// A plain window of the test's own, to take the activation away from the program.
+class OtherWindow {
+ public:
+  OtherWindow() {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"VesperlinTestOther";
+    RegisterClassExW(&wc);
+    window_ = CreateWindowExW(0, wc.lpszClassName, L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                              300, 200, nullptr, nullptr, wc.hInstance, nullptr);
+  }
+  ~OtherWindow() { DestroyWindow(window_); }
+  HWND get() const { return window_; }
+
+ private:
+  HWND window_ = nullptr;
+};
+
+class MainWindowFocus : public MainWindow {
+ protected:
+  // Where the program's keyboard focus is, as the stand-in sees it from inside: "page",
+  // "window", "none" or "other". Asks until it is `expected` or the time is up; the last answer.
+  std::string focusIs(const Child& child, const std::string& expected, DWORD ms = 5000) {
+    std::string last;
+    harness::waitUntil(
+        [&] {
+          command(child, "which-focus");
+          const auto lines = journalLines();
+          for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+            if (it->rfind("focus-is ", 0) == 0) {
+              last = it->substr(9);
+              break;
+            }
+          }
+          return last == expected;
+        },
+        ms, 100);
+    return last;
+  }
+
+  // Takes the activation away to a window of the test's own, then gives it back.
+  static void deactivateAndActivate(HWND window) {
+    OtherWindow other;
+    SetForegroundWindow(other.get());
+    EXPECT_TRUE(harness::waitUntil([&] { return GetForegroundWindow() == other.get(); }, 5000));
+    SetForegroundWindow(window);
+    EXPECT_TRUE(harness::waitUntil([&] { return GetForegroundWindow() == window; }, 5000));
+  }
+};
+
+TEST_F(MainWindowFocus, TabOutParksTheFocusUntilThePageHasItAgain) {
+  Child child = started();
+  HWND window = mainWindow(child);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(harness::waitUntil([&] { return IsWindowVisible(window) != FALSE; }, 5000));
+  SetForegroundWindow(window);
+  ASSERT_EQ(focusIs(child, "page"), "page");
+  HWND page = FindWindowExW(window, nullptr, L"VesperlinStandInView", nullptr);
+  ASSERT_NE(page, nullptr);
+
+  // Parked by Tab, the focus stays on the window when the window is activated again.
+  command(child, "move-focus next");
+  EXPECT_EQ(focusIs(child, "window"), "window");
+  deactivateAndActivate(window);
+  Sleep(300);
+  EXPECT_EQ(focusIs(child, "window", 500), "window") << "parked by Tab";
+
+  const struct {
+    const char* how;
+    std::function<void()> back;
+  } ways[] = {
+      {"a click in the page",
+       [&] {
+         PostMessageW(page, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
+         PostMessageW(page, WM_LBUTTONUP, 0, MAKELPARAM(20, 20));
+       }},
+      {"the page's own focus call", [&] { command(child, "page-focus"); }},
+  };
+  for (const auto& way : ways) {
+    command(child, "move-focus next");
+    ASSERT_EQ(focusIs(child, "window"), "window") << way.how;
+    const std::size_t raised = harness::count(journal(), "got-focus-raised\n");
+    way.back();
+    ASSERT_TRUE(waitForJournal("got-focus-raised\n", raised + 1, 5000)) << way.how << journal();
+    deactivateAndActivate(window);
+    EXPECT_EQ(focusIs(child, "page"), "page") << way.how << ": activation focuses the page again";
+  }
 }
 
 TEST_F(MainWindow, AScreenshotOfTheRunningWindowIsKept) {

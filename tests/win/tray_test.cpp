@@ -7,6 +7,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "harness/screenshot.hpp"
 #include "harness/session.hpp"
 
@@ -116,6 +119,51 @@ TEST_F(Tray, NewAnalysisNavigatesThenShowsAndFocuses) {
   };
   EXPECT_TRUE(harness::waitUntil(focusedAfterNavigate, 5000)) << journal();
   EXPECT_TRUE(IsWindowVisible(mainWindow(child)));
+}
+
+TEST_F(Tray, NewAnalysisChosenWhileTheWebViewIsCreatedIsTheFirstAndOnlyNavigation) {
+  // A runtime slow to make its controller, as on a cold start of a slow machine.
+  Child child = Child::start({"-url", "https://x.test/app/"},
+                             options({{L"VESPERLIN_STANDIN_CONTROLLER_DELAY_MS", L"3000"}}));
+  HWND tray = trayWindow(child);
+  HWND window = mainWindow(child);
+  ASSERT_TRUE(tray && window) << child.err();
+  ASSERT_TRUE(waitForJournal("environment.CreateCoreWebView2Controller\n")) << journal();
+  PostMessageW(tray, WM_COMMAND, 2, 0);  // "Uus analüüs"
+  ASSERT_TRUE(harness::waitUntil([&] { return IsWindowVisible(window) != FALSE; }, 5000));
+  ASSERT_EQ(harness::count(journal(), "controller-created"), 0u)
+      << "the choice must land while the controller is still being made";
+
+  ASSERT_TRUE(waitForJournal("navigation-completed 1 1")) << journal() << child.err();
+  Sleep(500);
+  std::vector<std::string> navigations;
+  for (const std::string& line : journalLines())
+    if (line.rfind("navigate ", 0) == 0) navigations.push_back(line);
+  EXPECT_EQ(navigations, std::vector<std::string>{"navigate https://x.test/app/#uus"}) << journal();
+  EXPECT_TRUE(IsWindowVisible(window));
+  const std::string after = journal().substr(journal().find("navigation-completed 1 1"));
+  EXPECT_THAT(after, HasSubstr("visible 1\n")) << "the page area shows once the page has loaded";
+  EXPECT_TRUE(child.running());
+}
+
+TEST_F(Tray, NewAnalysisChosenWhileTheWebViewIsRebuiltIsWhereTheNewOneGoes) {
+  Child child = started({"-url", "https://x.test/app/"},
+                        {{L"VESPERLIN_STANDIN_CONTROLLER_DELAY_MS", L"3000"}});
+  HWND tray = trayWindow(child);
+  ASSERT_NE(tray, nullptr);
+  command(child, "process-failed 0");  // the browser process: the web view is made anew
+  ASSERT_TRUE(waitForJournal("environment.CreateCoreWebView2Controller\n", 2)) << journal();
+  const std::size_t before = journalLines().size();
+  ASSERT_EQ(harness::count(journal(), "controller-created\n"), 1u) << "still being made anew";
+  PostMessageW(tray, WM_COMMAND, 2, 0);
+  ASSERT_TRUE(waitForJournal("controller-created\n", 2, 10000)) << journal();
+  ASSERT_TRUE(waitForJournal("navigation-completed 1 1", 2)) << journal();
+  Sleep(500);
+  const auto lines = journalLines();
+  std::vector<std::string> navigations;
+  for (std::size_t i = before; i < lines.size(); ++i)
+    if (lines[i].rfind("navigate ", 0) == 0) navigations.push_back(lines[i]);
+  EXPECT_EQ(navigations, std::vector<std::string>{"navigate https://x.test/app/#uus"}) << journal();
 }
 
 TEST_F(Tray, BrowserEntriesStartRundll32FromThePathWithTheExactUrl) {

@@ -38,6 +38,7 @@ TEST(WebView2Abi, CalledMethodsSitInTheirPublishedSlots) {
   SLOT(ICoreWebView2Controller, put_Bounds, 6);
   SLOT(ICoreWebView2Controller, MoveFocus, 12);
   SLOT(ICoreWebView2Controller, add_MoveFocusRequested, 13);
+  SLOT(ICoreWebView2Controller, add_GotFocus, 15);
   SLOT(ICoreWebView2Controller, add_AcceleratorKeyPressed, 19);
   SLOT(ICoreWebView2Controller, NotifyParentWindowPositionChanged, 23);
   SLOT(ICoreWebView2Controller, Close, 24);
@@ -92,6 +93,7 @@ TEST(WebView2Abi, CalledMethodsSitInTheirPublishedSlots) {
 
   SLOT(ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, Invoke, 3);
   SLOT(ICoreWebView2WebResourceRequestedEventHandler, Invoke, 3);
+  SLOT(ICoreWebView2FocusChangedEventHandler, Invoke, 3);
 }
 
 TEST(WebView2Abi, StructsAndEnumsHaveThePublishedSizes) {

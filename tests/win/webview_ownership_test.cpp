@@ -59,11 +59,11 @@ TEST_F(Ownership, EveryObjectTheProgramMadeIsFreedWhenTheRuntimeLetsGo) {
     EXPECT_EQ(left, "0") << what << " is still referenced after the runtime let go of it";
     ++released[what];
   }
-  // Two web views, each with its eight event handlers and its creation's objects.
+  // Two web views, each with its nine event handlers and its creation's objects.
   for (const char* event :
        {"NavigationCompleted", "WebResourceRequested", "ProcessFailed", "PermissionRequested",
         "WebMessageReceived", "ContainsFullScreenElementChanged", "AcceleratorKeyPressed",
-        "MoveFocusRequested"}) {
+        "MoveFocusRequested", "GotFocus"}) {
     EXPECT_EQ(released[std::string("handler ") + event], 2u) << event << "\n" << all;
   }
   EXPECT_EQ(released["options"], 2u);

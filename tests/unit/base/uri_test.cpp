@@ -120,6 +120,20 @@ TEST(ResolveReference, KeepsWhatItNeedNotTouch) {
   EXPECT_EQ(resolveReference("foo:a", "c"), "foo:c");
 }
 
+TEST(ResolveReference, APathOfTwoLeadingSlashesNeverReadsAsAHost) {
+  // Dot removal can leave "//x" as the path of a URI without authority; written as it is, it
+  // would name the host "x".
+  const Case cases[] = {
+      {"g:/..//x", "g:/.//x"},
+      {"g:/a/..//x/y", "g:/.//x/y"},
+      {"..//x", "g:/.//x"},
+      {"g:/.//x", "g:/.//x"},  // read back as itself
+  };
+  expectResolved("g:/b", cases);
+  EXPECT_EQ(resolveReference("g:/.//x", ""), "g:/.//x");
+  EXPECT_EQ(resolveReference("http://h", "/..//x"), "http://h//x") << "an authority: no change";
+}
+
 TEST(ResolveReference, RejectsWhatDoesNotParse) {
   const char* const references[] = {
       "%zz",
