@@ -299,6 +299,10 @@ class MainWindow final : public NativeWindow,
       showOnUi();
       RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     }
+    if (!appeared_) {
+      appeared_ = true;
+      app_.windowAppeared();
+    }
   }
 
   void stopFallback() {
@@ -333,11 +337,7 @@ class MainWindow final : public NativeWindow,
   }
 
   void setIcon() {
-    const auto png = app_.settings().icon;
-    if (png.empty()) return;
-    icon_ = CreateIconFromResourceEx(const_cast<PBYTE>(png.data()), static_cast<DWORD>(png.size()),
-                                     TRUE, 0x00030000, GetSystemMetrics(SM_CXICON),
-                                     GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR);
+    icon_ = app_.applicationIcon();
     if (icon_ != nullptr)
       SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
   }
@@ -414,6 +414,7 @@ class MainWindow final : public NativeWindow,
   bool minimised_ = false;
   bool focusParked_ = false;
   bool fullScreen_ = false;
+  bool appeared_ = false;
   LONG savedStyle_ = 0;
   WINDOWPLACEMENT savedPlacement_{};
   std::atomic<bool> closingBegun_{false};
