@@ -13,6 +13,7 @@
 #include "shell/app_internal_win.hpp"
 #include "shell/dispatcher_win.hpp"
 #include "shell/display_win.hpp"
+#include "shell/handover_queue.hpp"
 #include "shell/open_url_win.hpp"
 #include "shell/quit_state.hpp"
 #include "shell/single_instance_win.hpp"
@@ -64,11 +65,15 @@ class ApplicationImpl final : public Application, public AppInternals, public Me
 
   // Creation, in order: in-process parts, the launch-record task, the lock, the message window.
   void create() {
-    if (!settings_.singleInstance) return;
-    const auto names = single_instance::namesFor(settings_.singleInstance->id);
-    single_instance::startReceiver();
-    if (!single_instance::takeLock(names)) single_instance::handOffAndExit(names);
-    instanceWindow_ = single_instance::createMessageWindow(names);
+    if (settings_.singleInstance) {
+      const auto names = single_instance::namesFor(settings_.singleInstance->id);
+      single_instance::startReceiver();
+      if (!single_instance::takeLock(names)) single_instance::handOffAndExit(names);
+      instanceWindow_ = single_instance::createMessageWindow(names);
+    }
+    // With the process DPI aware already (its manifest makes it so), the icon's size is the
+    // one the run call would see, and its decoding can begin now.
+    if (dpiAware()) startIconDecoding();
   }
 
   // Application
@@ -99,9 +104,11 @@ class ApplicationImpl final : public Application, public AppInternals, public Me
       return base::fail("the application has already run");
 
     makePerMonitorDpiAware();
-    // Decoding the large application image takes long enough to hold up the first page when
-    // the window's creation does it; here it runs beside the start-up.
-    icon_ = std::async(std::launch::async, [png = settings_.icon] { return iconFrom(png); }).share();
+    if (!icon_.valid()) startIconDecoding();
+    // The creation tasks start here, so that starting them overlaps the making of the dispatch
+    // window; they hand their creations over once it is there.
+    auto published = std::make_shared<Completion>();
+    startCreations(published);
     displays_ = readDisplays();
     if (displays_.empty()) fatal();
     if (!registerWindowClass()) fatal();
@@ -109,8 +116,8 @@ class ApplicationImpl final : public Application, public AppInternals, public Me
                                   CW_USEDEFAULT, 0, 0, nullptr);
     if (dispatch_ == nullptr) fatal();
     dispatcher::publish(dispatch_);
+    published->signal();
 
-    startCreations();
     startup::subscribeConsoleHook([this] { quit(); });
 
     MSG message;
@@ -228,7 +235,13 @@ class ApplicationImpl final : public Application, public AppInternals, public Me
     PostQuitMessage(0);
   }
 
-  void startCreations() {
+  // Decoding the large application image takes long enough to hold up the first page when the
+  // window's creation does it; on a task of its own it runs beside the start-up.
+  void startIconDecoding() {
+    icon_ = std::async(std::launch::async, [png = settings_.icon] { return iconFrom(png); }).share();
+  }
+
+  void startCreations(const std::shared_ptr<Completion>& published) {
     // Each creation is handed to the UI thread from a task of its own. A tray icon's creation
     // waits for the windows' first pages, for a moment at most: its round trip to the
     // notification area would otherwise come between the runtime's answers and the first page,
@@ -237,9 +250,13 @@ class ApplicationImpl final : public Application, public AppInternals, public Me
     auto appearances = std::make_shared<Appearances>(windows.size());
     appearances_ = appearances;
     for (auto& window : windows)
-      std::thread([window] { handOver([window] { window->create(); }); }).detach();
+      std::thread([window, published] {
+        published->wait();
+        handOver([window] { window->create(); });
+      }).detach();
     for (NativeTray* tray : trays())
-      std::thread([tray, appearances] {
+      std::thread([tray, appearances, published] {
+        published->wait();
         appearances->waitForAll(trayWaitLimit);
         handOver([tray] { tray->create(); });
       }).detach();
