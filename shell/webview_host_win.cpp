@@ -73,6 +73,7 @@ class Host final : public WebViewHost {
     if (!runtime) return base::wrapped(std::string(versionPrefix), std::move(runtime.error()));
     if (*runtime) version_ = (*runtime)->version;
     lastSetAddress_ = std::move(startAddress);
+    startFirstRequestTask();
     if (auto built = build(); !built) return base::traced(std::move(built.error()));
     return {};
   }
