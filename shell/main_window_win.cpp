@@ -1,8 +1,6 @@
 // The main window: created hidden inside the run call, shown when its first navigation has
 // completed, with the show, focus and navigate operations and one closing.
 #include <windows.h>
-#include <dwmapi.h>
-#include <uxtheme.h>
 
 #include <atomic>
 #include <memory>
@@ -346,12 +344,10 @@ class MainWindow final : public NativeWindow,
     if (highContrastOn()) return;
     const auto version = startup::windowsVersion();
     if (version.major < 10 || version.build < 17763) return;
-    const BOOL dark = colourMode_.appDark ? TRUE : FALSE;
-    DwmSetWindowAttribute(window_, version.build < 18985 ? 19 : 20, &dark, sizeof dark);
-    SetWindowTheme(window_,
-                   colourMode_.appDark && theme::shouldAppsUseDarkMode() ? L"DarkMode_Explorer"
-                                                                         : L"Explorer",
-                   nullptr);
+    theme::setDarkTitleBar(window_, version.build < 18985 ? 19 : 20, colourMode_.appDark);
+    theme::setWindowTheme(window_, colourMode_.appDark && theme::shouldAppsUseDarkMode()
+                                       ? L"DarkMode_Explorer"
+                                       : L"Explorer");
     theme::refreshImmersiveColorPolicyState();
     theme::flushMenuThemes();
     theme::allowDarkModeForWindow(window_, colourMode_.appDark);
