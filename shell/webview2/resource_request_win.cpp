@@ -110,7 +110,7 @@ void runInBackground(std::move_only_function<void()> work) {
   ReadyTask& ready = readyTask();
   {
     std::lock_guard guard(ready.lock);
-    if (ready.waiting) {
+    if (ready.waiting && !ready.work) {
       ready.waiting = false;
       ready.work = std::move(work);
       ready.handed.notify_one();
@@ -155,7 +155,7 @@ void startFirstRequestTask() {
   ReadyTask& ready = readyTask();
   {
     std::lock_guard guard(ready.lock);
-    if (ready.waiting) return;
+    if (ready.waiting || ready.work) return;  // one task ahead at a time
     ready.waiting = true;
   }
   std::thread([&ready] {
