@@ -22,6 +22,11 @@ class AppInternals {
   virtual void nativeWindowRemoved(HWND window) = 0;
   // A "TaskbarCreated" broadcast reached one of the top-level windows.
   virtual void taskbarCreated() = 0;
+  // The icon made from the application image at the large-icon size, or null. It is made on a
+  // task of its own from the start-up on; this waits until it is made.
+  virtual HICON applicationIcon() = 0;
+  // A window has completed its first navigation and appeared; reported once per window.
+  virtual void windowAppeared() = 0;
 };
 
 // The main window as the application drives it (UI thread unless said otherwise).

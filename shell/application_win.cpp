@@ -3,6 +3,9 @@
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <future>
 #include <mutex>
 #include <shared_mutex>
 #include <thread>
@@ -10,6 +13,7 @@
 #include "shell/app_internal_win.hpp"
 #include "shell/dispatcher_win.hpp"
 #include "shell/display_win.hpp"
+#include "shell/handover_queue.hpp"
 #include "shell/open_url_win.hpp"
 #include "shell/quit_state.hpp"
 #include "shell/single_instance_win.hpp"
@@ -21,6 +25,37 @@ namespace shell {
 namespace {
 
 constexpr wchar_t dispatchWindowTitle[] = L"vesperlin-shell-dispatch";
+// How long the tray icons wait at most for the windows' first pages before they are created.
+constexpr auto trayWaitLimit = std::chrono::milliseconds(1000);
+
+HICON iconFrom(std::span<const unsigned char> png) {
+  if (png.empty()) return nullptr;
+  return CreateIconFromResourceEx(const_cast<PBYTE>(png.data()), static_cast<DWORD>(png.size()),
+                                  TRUE, 0x00030000, GetSystemMetrics(SM_CXICON),
+                                  GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR);
+}
+
+// Counts the windows that have yet to show their first page.
+class Appearances {
+ public:
+  explicit Appearances(std::size_t windows) : left_(windows) {}
+  void oneAppeared() {
+    {
+      std::lock_guard lock(lock_);
+      if (left_ > 0) --left_;
+    }
+    changed_.notify_all();
+  }
+  void waitForAll(std::chrono::milliseconds limit) {
+    std::unique_lock lock(lock_);
+    changed_.wait_for(lock, limit, [this] { return left_ == 0; });
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::size_t left_;
+};
 
 enum class RunState { notRun, running, ended };
 
@@ -30,11 +65,15 @@ class ApplicationImpl final : public Application, public AppInternals, public Me
 
   // Creation, in order: in-process parts, the launch-record task, the lock, the message window.
   void create() {
-    if (!settings_.singleInstance) return;
-    const auto names = single_instance::namesFor(settings_.singleInstance->id);
-    single_instance::startReceiver();
-    if (!single_instance::takeLock(names)) single_instance::handOffAndExit(names);
-    instanceWindow_ = single_instance::createMessageWindow(names);
+    if (settings_.singleInstance) {
+      const auto names = single_instance::namesFor(settings_.singleInstance->id);
+      single_instance::startReceiver();
+      if (!single_instance::takeLock(names)) single_instance::handOffAndExit(names);
+      instanceWindow_ = single_instance::createMessageWindow(names);
+    }
+    // With the process DPI aware already (its manifest makes it so), the icon's size is the
+    // one the run call would see, and its decoding can begin now.
+    if (dpiAware()) startIconDecoding();
   }
 
   // Application
@@ -65,6 +104,11 @@ class ApplicationImpl final : public Application, public AppInternals, public Me
       return base::fail("the application has already run");
 
     makePerMonitorDpiAware();
+    if (!icon_.valid()) startIconDecoding();
+    // The creation tasks start here, so that starting them overlaps the making of the dispatch
+    // window; they hand their creations over once it is there.
+    auto published = std::make_shared<Completion>();
+    startCreations(published);
     displays_ = readDisplays();
     if (displays_.empty()) fatal();
     if (!registerWindowClass()) fatal();
@@ -72,8 +116,8 @@ class ApplicationImpl final : public Application, public AppInternals, public Me
                                   CW_USEDEFAULT, 0, 0, nullptr);
     if (dispatch_ == nullptr) fatal();
     dispatcher::publish(dispatch_);
+    published->signal();
 
-    startCreations();
     startup::subscribeConsoleHook([this] { quit(); });
 
     MSG message;
@@ -111,6 +155,14 @@ class ApplicationImpl final : public Application, public AppInternals, public Me
       empty = nativeWindows_.empty();
     }
     if (empty && settings_.endWithLastWindow) PostQuitMessage(0);
+  }
+
+  HICON applicationIcon() override {
+    return icon_.valid() ? icon_.get() : iconFrom(settings_.icon);
+  }
+
+  void windowAppeared() override {
+    if (appearances_) appearances_->oneAppeared();
   }
 
   void taskbarCreated() override {
@@ -183,12 +235,31 @@ class ApplicationImpl final : public Application, public AppInternals, public Me
     PostQuitMessage(0);
   }
 
-  void startCreations() {
-    // Each creation is handed to the UI thread from a task of its own, in no fixed order.
-    for (auto& window : windowsSnapshot())
-      std::thread([window] { handOver([window] { window->create(); }); }).detach();
+  // Decoding the large application image takes long enough to hold up the first page when the
+  // window's creation does it; on a task of its own it runs beside the start-up.
+  void startIconDecoding() {
+    icon_ = std::async(std::launch::async, [png = settings_.icon] { return iconFrom(png); }).share();
+  }
+
+  void startCreations(const std::shared_ptr<Completion>& published) {
+    // Each creation is handed to the UI thread from a task of its own. A tray icon's creation
+    // waits for the windows' first pages, for a moment at most: its round trip to the
+    // notification area would otherwise come between the runtime's answers and the first page,
+    // while during a slow start the icon is still there to be used.
+    const auto windows = windowsSnapshot();
+    auto appearances = std::make_shared<Appearances>(windows.size());
+    appearances_ = appearances;
+    for (auto& window : windows)
+      std::thread([window, published] {
+        published->wait();
+        handOver([window] { window->create(); });
+      }).detach();
     for (NativeTray* tray : trays())
-      std::thread([tray] { handOver([tray] { tray->create(); }); }).detach();
+      std::thread([tray, appearances, published] {
+        published->wait();
+        appearances->waitForAll(trayWaitLimit);
+        handOver([tray] { tray->create(); });
+      }).detach();
   }
 
   void removeTrayIcons() {
@@ -225,6 +296,8 @@ class ApplicationImpl final : public Application, public AppInternals, public Me
   std::atomic<bool> reAddGuard_{false};
   HWND dispatch_ = nullptr;
   HWND instanceWindow_ = nullptr;
+  std::shared_future<HICON> icon_;
+  std::shared_ptr<Appearances> appearances_;  // UI thread only
 
   mutable std::shared_mutex displaysLock_;
   std::vector<geometry::Display> displays_;

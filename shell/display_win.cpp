@@ -47,14 +47,18 @@ geometry::Rect toRect(const RECT& rect) {
   return geometry::Rect{rect.left, rect.top, rect.right, rect.bottom};
 }
 
-void makePerMonitorDpiAware() {
+bool dpiAware() {
   using GetContext = DPI_AWARENESS_CONTEXT(WINAPI*)();
   using GetAwareness = DPI_AWARENESS(WINAPI*)(DPI_AWARENESS_CONTEXT);
-  using SetContext = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
   static const auto getContext = user32Export<GetContext>("GetThreadDpiAwarenessContext");
   static const auto getAwareness = user32Export<GetAwareness>("GetAwarenessFromDpiAwarenessContext");
+  return getContext && getAwareness && getAwareness(getContext()) != DPI_AWARENESS_UNAWARE;
+}
+
+void makePerMonitorDpiAware() {
+  using SetContext = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
   static const auto setContext = user32Export<SetContext>("SetProcessDpiAwarenessContext");
-  if (getContext && getAwareness && getAwareness(getContext()) != DPI_AWARENESS_UNAWARE) return;
+  if (dpiAware()) return;
   if (setContext && (setContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2) ||
                      setContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE)))
     return;

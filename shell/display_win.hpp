@@ -11,6 +11,7 @@ namespace shell {
 
 // Per-monitor (v2 where offered) unless the process is DPI aware already, e.g. by its manifest.
 void makePerMonitorDpiAware();
+bool dpiAware();
 
 // Every display with its rectangle, work area and scale; empty when none can be read.
 std::vector<geometry::Display> readDisplays();

@@ -1,8 +1,6 @@
 // The main window: created hidden inside the run call, shown when its first navigation has
 // completed, with the show, focus and navigate operations and one closing.
 #include <windows.h>
-#include <dwmapi.h>
-#include <uxtheme.h>
 
 #include <atomic>
 #include <memory>
@@ -310,6 +308,10 @@ class MainWindow final : public NativeWindow,
       showOnUi();
       RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     }
+    if (!appeared_) {
+      appeared_ = true;
+      app_.windowAppeared();
+    }
   }
 
   void stopFallback() {
@@ -359,11 +361,7 @@ class MainWindow final : public NativeWindow,
   }
 
   void setIcon() {
-    const auto png = app_.settings().icon;
-    if (png.empty()) return;
-    icon_ = CreateIconFromResourceEx(const_cast<PBYTE>(png.data()), static_cast<DWORD>(png.size()),
-                                     TRUE, 0x00030000, GetSystemMetrics(SM_CXICON),
-                                     GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR);
+    icon_ = app_.applicationIcon();
     if (icon_ != nullptr)
       SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
   }
@@ -372,12 +370,10 @@ class MainWindow final : public NativeWindow,
     if (highContrastOn()) return;
     const auto version = startup::windowsVersion();
     if (version.major < 10 || version.build < 17763) return;
-    const BOOL dark = colourMode_.appDark ? TRUE : FALSE;
-    DwmSetWindowAttribute(window_, version.build < 18985 ? 19 : 20, &dark, sizeof dark);
-    SetWindowTheme(window_,
-                   colourMode_.appDark && theme::shouldAppsUseDarkMode() ? L"DarkMode_Explorer"
-                                                                         : L"Explorer",
-                   nullptr);
+    theme::setDarkTitleBar(window_, version.build < 18985 ? 19 : 20, colourMode_.appDark);
+    theme::setWindowTheme(window_, colourMode_.appDark && theme::shouldAppsUseDarkMode()
+                                       ? L"DarkMode_Explorer"
+                                       : L"Explorer");
     theme::refreshImmersiveColorPolicyState();
     theme::flushMenuThemes();
     theme::allowDarkModeForWindow(window_, colourMode_.appDark);
@@ -440,6 +436,7 @@ class MainWindow final : public NativeWindow,
   bool minimised_ = false;
   FocusParking focus_;
   bool fullScreen_ = false;
+  bool appeared_ = false;
   LONG savedStyle_ = 0;
   WINDOWPLACEMENT savedPlacement_{};
   std::atomic<bool> closingBegun_{false};

@@ -3,10 +3,14 @@
 namespace shell::theme {
 namespace {
 
-FARPROC exportByOrdinal(WORD ordinal) {
+HMODULE themeLibrary() {
   static HMODULE library = LoadLibraryExW(L"uxtheme.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  if (library == nullptr) return nullptr;
-  return GetProcAddress(library, MAKEINTRESOURCEA(ordinal));
+  return library;
+}
+
+FARPROC exportByOrdinal(WORD ordinal) {
+  HMODULE library = themeLibrary();
+  return library != nullptr ? GetProcAddress(library, MAKEINTRESOURCEA(ordinal)) : nullptr;
 }
 
 template <class Fn>
@@ -44,6 +48,27 @@ void setPreferredAppMode(int mode) {
   using Fn = int(WINAPI*)(int);
   static const Fn fn = find<Fn>(135);
   if (fn != nullptr) fn(mode);
+}
+
+void setWindowTheme(HWND window, const wchar_t* subAppName) {
+  using Fn = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
+  static const Fn fn = themeLibrary() != nullptr
+                           ? reinterpret_cast<Fn>(reinterpret_cast<void*>(
+                                 GetProcAddress(themeLibrary(), "SetWindowTheme")))
+                           : nullptr;
+  if (fn != nullptr) fn(window, subAppName, nullptr);
+}
+
+void setDarkTitleBar(HWND window, DWORD attribute, bool dark) {
+  using Fn = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
+  static const HMODULE library =
+      LoadLibraryExW(L"dwmapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  static const Fn fn = library != nullptr
+                           ? reinterpret_cast<Fn>(reinterpret_cast<void*>(
+                                 GetProcAddress(library, "DwmSetWindowAttribute")))
+                           : nullptr;
+  const BOOL value = dark ? TRUE : FALSE;
+  if (fn != nullptr) fn(window, attribute, &value, sizeof value);
 }
 
 }  // namespace shell::theme

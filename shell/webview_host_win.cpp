@@ -134,6 +134,7 @@ class Host final : public WebViewHost {
     auto runtime = findInstalledRuntime();
     if (!runtime) return base::wrapped(std::string(versionPrefix), std::move(runtime.error()));
     if (*runtime) version_ = (*runtime)->version;
+    startFirstRequestTask();
     if (auto built = build(); !built) return base::traced(std::move(built.error()));
     return {};
   }

@@ -38,14 +38,22 @@ int main() {
 
   PROCESS_MEMORY_COUNTERS_EX memory{};
   memory.cb = sizeof memory;
-  GetProcessMemoryInfo(child.handle(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory),
-                       sizeof memory);
-  // Wine may report neither CPU times nor private bytes of another process: scripts/bench
-  // measures the same from Linux's side.
+  const bool read = GetProcessMemoryInfo(child.handle(),
+                                         reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory),
+                                         sizeof memory) != FALSE;
   std::printf("CPU time at show + 1 s: %.1f ms; 10 s later: %.1f ms\n", before, after);
   std::printf("idle CPU time over 10 s: %.1f ms\n", after - before);
-  std::printf("private memory: %.1f MiB (working set %.1f MiB)\n",
-              memory.PrivateUsage / 1048576.0, memory.WorkingSetSize / 1048576.0);
+  // Wine fills only the basic counters and leaves the private bytes at zero; their commit
+  // charge is the same figure on Windows.
+  if (read && memory.PrivateUsage != 0) {
+    std::printf("private memory: %.1f MiB (working set %.1f MiB)\n",
+                memory.PrivateUsage / 1048576.0, memory.WorkingSetSize / 1048576.0);
+  } else if (read && memory.PagefileUsage != 0) {
+    std::printf("private memory (commit charge): %.1f MiB (working set %.1f MiB)\n",
+                memory.PagefileUsage / 1048576.0, memory.WorkingSetSize / 1048576.0);
+  } else {
+    std::printf("private memory: not available\n");
+  }
   PostMessageW(window, WM_CLOSE, 0, 0);
   child.wait(10000);
   return 0;

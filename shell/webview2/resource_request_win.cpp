@@ -2,6 +2,9 @@
 
 #include <shlwapi.h>
 
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -87,9 +90,38 @@ struct HeldRequest {
   http::Request request;
 };
 
+// The first request's task is started ahead, while the web view is being created: under load a
+// thread takes milliseconds to start, and the first page would wait for them. It runs that one
+// request and ends; every later request starts a task of its own.
+struct ReadyTask {
+  std::mutex lock;
+  std::condition_variable handed;
+  bool waiting = false;
+  std::move_only_function<void()> work;
+};
+
+ReadyTask& readyTask() {
+  static ReadyTask task;
+  return task;
+}
+
+void runInBackground(std::move_only_function<void()> work) {
+  ReadyTask& ready = readyTask();
+  {
+    std::lock_guard guard(ready.lock);
+    if (ready.waiting && !ready.work) {
+      ready.waiting = false;
+      ready.work = std::move(work);
+      ready.handed.notify_one();
+      return;
+    }
+  }
+  std::thread(std::move(work)).detach();
+}
+
 void serveInBackground(std::unique_ptr<HeldRequest> held,
                        std::shared_ptr<const http::Handler> assets) {
-  std::thread([held = std::move(held), assets = std::move(assets)]() mutable noexcept {
+  runInBackground([held = std::move(held), assets = std::move(assets)]() mutable noexcept {
     // A fault anywhere on this task, the handler's or ours, ends the process like any fault of
     // the shell's tasks, rather than tearing it down from a thread nobody watches.
     try {
@@ -114,7 +146,7 @@ void serveInBackground(std::unique_ptr<HeldRequest> held,
     } catch (...) {
       fatal();
     }
-  }).detach();
+  });
 }
 
 void handle(const ComPtr<ICoreWebView2Environment>& environment,
@@ -187,6 +219,23 @@ void handle(const ComPtr<ICoreWebView2Environment>& environment,
 }
 
 }  // namespace
+
+void startFirstRequestTask() {
+  ReadyTask& ready = readyTask();
+  {
+    std::lock_guard guard(ready.lock);
+    if (ready.waiting || ready.work) return;  // one task ahead at a time
+    ready.waiting = true;
+  }
+  std::thread([&ready] {
+    std::unique_lock guard(ready.lock);
+    ready.handed.wait(guard, [&] { return static_cast<bool>(ready.work); });
+    auto work = std::move(ready.work);
+    ready.work = nullptr;
+    guard.unlock();
+    work();
+  }).detach();
+}
 
 void handleResourceRequest(const ComPtr<ICoreWebView2Environment>& environment,
                            ICoreWebView2WebResourceRequestedEventArgs* args,

@@ -16,4 +16,7 @@ void handleResourceRequest(const ComPtr<ICoreWebView2Environment>& environment,
                            const std::shared_ptr<const http::Handler>& assets,
                            int windowId) noexcept;
 
+// Starts the task that will serve the first request to the page handler, ahead of it.
+void startFirstRequestTask();
+
 }  // namespace shell::webview2

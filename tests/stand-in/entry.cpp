@@ -351,6 +351,11 @@ extern "C" HRESULT STDMETHODCALLTYPE CreateWebViewEnvironmentWithOptionsInternal
   }
   journalOptions(environmentOptions);
   if (handler == nullptr) return E_POINTER;
+  // A host may free the client library as soon as this call returns; the runtime's windows,
+  // threads and objects live in it, so it keeps itself loaded until the process ends.
+  HMODULE self = nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                     reinterpret_cast<LPCWSTR>(&__ImageBase), &self);
   if (behaviour().fail == "call") return E_INVALIDARG;
   ensureControlWindow();
 
