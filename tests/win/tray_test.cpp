@@ -121,13 +121,34 @@ TEST_F(Tray, NewAnalysisNavigatesThenShowsAndFocuses) {
   EXPECT_TRUE(IsWindowVisible(mainWindow(child)));
 }
 
+// Whether the notification area holds the program's icon, asked as any program may.
+bool iconShown(HWND tray) {
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = tray;
+  data.uID = 1;
+  data.uFlags = NIF_TIP;
+  lstrcpyW(data.szTip, L"Tuulev\u00e4ra");
+  return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+}
+
+void removeIcon(HWND tray) {
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = tray;
+  data.uID = 1;
+  Shell_NotifyIconW(NIM_DELETE, &data);
+}
+
 TEST_F(Tray, NewAnalysisChosenWhileTheWebViewIsCreatedIsTheFirstAndOnlyNavigation) {
   // A runtime slow to make its controller, as on a cold start of a slow machine.
   Child child = Child::start({"-url", "https://x.test/app/"},
-                             options({{L"VESPERLIN_STANDIN_CONTROLLER_DELAY_MS", L"3000"}}));
+                             options({{L"VESPERLIN_STANDIN_CONTROLLER_DELAY_MS", L"5000"}}));
   HWND tray = trayWindow(child);
   HWND window = mainWindow(child);
   ASSERT_TRUE(tray && window) << child.err();
+  // Adding the icon can hold the UI thread a while under Wine; the choice must find it free.
+  ASSERT_TRUE(harness::waitUntil([&] { return iconShown(tray); }, 10000));
   ASSERT_TRUE(waitForJournal("environment.CreateCoreWebView2Controller\n")) << journal();
   PostMessageW(tray, WM_COMMAND, 2, 0);  // "Uus analüüs"
   ASSERT_TRUE(harness::waitUntil([&] { return IsWindowVisible(window) != FALSE; }, 5000));
@@ -188,25 +209,6 @@ TEST_F(Tray, BrowserEntriesStartRundll32FromThePathWithTheExactUrl) {
             "run " + fake + "\narg url.dll,FileProtocolHandler\n"
             "arg https://tuulevara.api.vesperlin.ee/a \"b\" c\\/v1/docs\nend\n");
   EXPECT_TRUE(child.running());
-}
-
-// Whether the notification area holds the program's icon, asked as any program may.
-bool iconShown(HWND tray) {
-  NOTIFYICONDATAW data{};
-  data.cbSize = sizeof data;
-  data.hWnd = tray;
-  data.uID = 1;
-  data.uFlags = NIF_TIP;
-  lstrcpyW(data.szTip, L"Tuulev\u00e4ra");
-  return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
-}
-
-void removeIcon(HWND tray) {
-  NOTIFYICONDATAW data{};
-  data.cbSize = sizeof data;
-  data.hWnd = tray;
-  data.uID = 1;
-  Shell_NotifyIconW(NIM_DELETE, &data);
 }
 
 TEST_F(Tray, QuitEndsTheProgramWithZeroAndTakesTheIconAway) {
