@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <thread>
 
-#include "shell/dispatcher_win.hpp"
-#include "shell/ui_thread_win.hpp"
-#include "shell/window_class_win.hpp"
+#include "shell/thread/dispatcher_win.hpp"
+#include "shell/thread/ui_thread_win.hpp"
+#include "shell/window/window_class_win.hpp"
 
 namespace {
 

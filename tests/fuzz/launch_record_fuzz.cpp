@@ -1,4 +1,4 @@
-// fuzz-sources: shell/launch_record.cpp base/utf.cpp
+// fuzz-sources: shell/app/launch_record.cpp base/utf.cpp
 // The launch record comes from another process: decoding and reading the WM_COPYDATA buffer must
 // survive any bytes, and what decodes must survive a trip through the encoder unchanged.
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/utf.hpp"
-#include "shell/launch_record.hpp"
+#include "shell/app/launch_record.hpp"
 
 namespace {
 

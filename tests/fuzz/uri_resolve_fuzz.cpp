@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "base/uri.hpp"
-#include "shell/local_origin.hpp"
+#include "shell/webview/local_origin.hpp"
 
 namespace {
 

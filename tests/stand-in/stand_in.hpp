@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "shell/webview2/handler_win.hpp"
-#include "shell/webview2/webview2_win.hpp"
+#include "shell/webview/handler_win.hpp"
+#include "shell/webview/webview2_win.hpp"
 
 namespace standin {
 

@@ -5,8 +5,8 @@
 #include <functional>
 #include <memory>
 
-#include "shell/webview2/handler_win.hpp"
-#include "shell/webview2/webview2_win.hpp"
+#include "shell/webview/handler_win.hpp"
+#include "shell/webview/webview2_win.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "shell/webview2/webview2_win.hpp"
+#include "shell/webview/webview2_win.hpp"
 
 namespace {
 

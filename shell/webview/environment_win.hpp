@@ -1,0 +1,29 @@
+#pragma once
+// Creating the web view's environment and controller for a window (the runtime found, its
+// client library loaded, the entry point called), waiting for them while messages keep being
+// dispatched.
+
+#include <windows.h>
+
+#include <string>
+
+#include "base/error.hpp"
+#include "shell/webview/handler_win.hpp"
+#include "shell/webview/webview2_win.hpp"
+
+namespace shell::webview2 {
+
+struct CreatedWebView {
+  ComPtr<ICoreWebView2Environment> environment;
+  ComPtr<ICoreWebView2Controller> controller;
+  ComPtr<ICoreWebView2> webview;
+};
+
+// Writes "[WebView2] Environment created successfully" when the environment has been created.
+// Whatever was created is closed again on failure.
+base::Result<CreatedWebView> createWebView(HWND window, const std::string& profileFolder);
+
+// The WebView2 override variables emptied, the release channel preference "0".
+void emptyOverrideVariables();
+
+}  // namespace shell::webview2

@@ -1,0 +1,45 @@
+#include "shell/window/window_class_win.hpp"
+
+namespace shell {
+namespace {
+
+LRESULT CALLBACK shellWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  // Re-resolved from the handle on every message, so a target that detached itself is never
+  // called again.
+  auto* target = reinterpret_cast<MessageTarget*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (target == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  return target->onMessage(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+HINSTANCE moduleInstance() { return GetModuleHandleW(nullptr); }
+
+bool registerWindowClass() {
+  static const bool registered = [] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = shellWindowProc;
+    wc.hInstance = moduleInstance();
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = windowClassName;
+    return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  }();
+  return registered;
+}
+
+HWND createShellWindow(MessageTarget* target, DWORD exStyle, const wchar_t* title, DWORD style,
+                       int x, int y, int width, int height, HWND parent) {
+  return CreateWindowExW(exStyle, windowClassName, title, style, x, y, width, height, parent,
+                         nullptr, moduleInstance(), target);
+}
+
+void detachTarget(HWND window) { SetWindowLongPtrW(window, GWLP_USERDATA, 0); }
+
+}  // namespace shell
