@@ -274,7 +274,9 @@ TEST_F(Tray, ATaskbarCreatedBroadcastAddsTheIconAgainOnce) {
   // longer than that to delete an icon for another process; then this part cannot be judged.
   removeIcon(tray);
   broadcast();
-  if (GetTickCount64() - readded < 800) EXPECT_FALSE(iconShown(tray)) << "within the guard";
+  if (GetTickCount64() - readded < 800) {
+    EXPECT_FALSE(iconShown(tray)) << "within the guard";
+  }
 
   Sleep(1500);
   broadcast();
