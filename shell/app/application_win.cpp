@@ -10,10 +10,10 @@
 #include <shared_mutex>
 #include <thread>
 
-#include "shell/app/app_internal_win.hpp"
 #include "shell/app/quit_state.hpp"
 #include "shell/app/single_instance_win.hpp"
-#include "shell/app/startup_win.hpp"
+#include "shell/seam/app_internal_win.hpp"
+#include "shell/seam/startup_win.hpp"
 #include "shell/thread/dispatcher_win.hpp"
 #include "shell/thread/handover_queue.hpp"
 #include "shell/thread/ui_thread_win.hpp"
@@ -238,7 +238,8 @@ class ApplicationImpl final : public Application, public AppInternals, public Me
   // Decoding the large application image takes long enough to hold up the first page when the
   // window's creation does it; on a task of its own it runs beside the start-up.
   void startIconDecoding() {
-    icon_ = std::async(std::launch::async, [png = settings_.icon] { return iconFrom(png); }).share();
+    icon_ =
+        std::async(std::launch::async, [png = settings_.icon] { return iconFrom(png); }).share();
   }
 
   void startCreations(const std::shared_ptr<Completion>& published) {

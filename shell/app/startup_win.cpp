@@ -1,6 +1,6 @@
 // The shell's preparations before main(): COM on the UI thread, the web view's environment made
 // safe, the taskbar message, the console control hook and dark menus.
-#include "shell/app/startup_win.hpp"
+#include "shell/seam/startup_win.hpp"
 
 #include <objbase.h>
 

@@ -1,5 +1,6 @@
 // The notification-area icon, its popup menu and the actions behind the menu's entries.
 #include <windows.h>
+// After windows.h, which it needs.
 #include <shellapi.h>
 
 #include <atomic>
@@ -7,7 +8,7 @@
 #include <thread>
 
 #include "base/utf.hpp"
-#include "shell/app/app_internal_win.hpp"
+#include "shell/seam/app_internal_win.hpp"
 #include "shell/thread/ui_thread_win.hpp"
 #include "shell/tray/tray_logic.hpp"
 #include "shell/window/window_class_win.hpp"
@@ -73,10 +74,9 @@ class Tray final : public NativeTray, public MessageTarget {
   void makeImage() {
     const auto png = icon_->image();
     if (!png.empty())
-      image_ = CreateIconFromResourceEx(const_cast<PBYTE>(png.data()),
-                                        static_cast<DWORD>(png.size()), TRUE, 0x00030000,
-                                        GetSystemMetrics(SM_CXSMICON),
-                                        GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR);
+      image_ = CreateIconFromResourceEx(
+          const_cast<PBYTE>(png.data()), static_cast<DWORD>(png.size()), TRUE, 0x00030000,
+          GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR);
     ownImage_ = image_ != nullptr;
     if (image_ == nullptr) image_ = LoadIconW(moduleInstance(), MAKEINTRESOURCEW(3));
     if (image_ == nullptr) image_ = LoadIconW(nullptr, IDI_APPLICATION);

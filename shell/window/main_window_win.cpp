@@ -10,8 +10,8 @@
 
 #include "base/uri.hpp"
 #include "base/utf.hpp"
-#include "shell/app/app_internal_win.hpp"
-#include "shell/app/startup_win.hpp"
+#include "shell/seam/app_internal_win.hpp"
+#include "shell/seam/startup_win.hpp"
 #include "shell/thread/ui_thread_win.hpp"
 #include "shell/webview/local_origin.hpp"
 #include "shell/webview/webview_host_win.hpp"
@@ -92,7 +92,9 @@ class MainWindow final : public NativeWindow,
     const auto displays = app_.displays();
     const geometry::Size dips{settings_.width, settings_.height};
     const double chosenScale =
-        displays.empty() ? 1.0 : displays[geometry::chooseDisplay(displays, dips.width, dips.height)].scale;
+        displays.empty()
+            ? 1.0
+            : displays[geometry::chooseDisplay(displays, dips.width, dips.height)].scale;
     const geometry::Size size = geometry::physicalSize(dips, chosenScale);
 
     window_ = createShellWindow(this, WS_EX_CONTROLPARENT | WS_EX_APPWINDOW,
@@ -272,7 +274,8 @@ class MainWindow final : public NativeWindow,
       webview_->setVisible(true);
       stopFallback();
     } else if (!fallbackArmed_) {
-      fallbackArmed_ = SetTimer(window_, visibilityFallbackTimer, visibilityFallbackMs, nullptr) != 0;
+      fallbackArmed_ =
+          SetTimer(window_, visibilityFallbackTimer, visibilityFallbackMs, nullptr) != 0;
     }
   }
 
