@@ -120,8 +120,10 @@ class ApplicationImpl final : public Application, public AppInternals, public Me
 
     startup::subscribeConsoleHook([this] { quit(); });
 
+    // The flag, not only WM_QUIT, ends the loop: a modal loop that ran inside the last message
+    // may have swallowed the WM_QUIT.
     MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    while (!messageLoopEnding() && GetMessageW(&message, nullptr, 0, 0) > 0) {
       TranslateMessage(&message);
       DispatchMessageW(&message);
     }
@@ -154,7 +156,7 @@ class ApplicationImpl final : public Application, public AppInternals, public Me
       std::erase(nativeWindows_, window);
       empty = nativeWindows_.empty();
     }
-    if (empty && settings_.endWithLastWindow) PostQuitMessage(0);
+    if (empty && settings_.endWithLastWindow) endMessageLoop();
   }
 
   HICON applicationIcon() override {
@@ -232,7 +234,7 @@ class ApplicationImpl final : public Application, public AppInternals, public Me
       HWND window = std::exchange(dispatch_, nullptr);
       DestroyWindow(window);
     }
-    PostQuitMessage(0);
+    endMessageLoop();
   }
 
   // Decoding the large application image takes long enough to hold up the first page when the

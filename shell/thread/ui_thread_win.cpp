@@ -1,6 +1,7 @@
 // The synchronous hand-over to the UI thread through the hidden dispatch window.
 #include <windows.h>
 
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -38,6 +39,8 @@ Dispatcher& state() {
 // Made before main() so that uiThread is the main thread's id.
 [[maybe_unused]] const Dispatcher& made_at_start = state();
 
+std::atomic<bool> loopEnding{false};
+
 // Queues the work for the UI thread; false when it cannot run there any more.
 bool enqueue(std::function<void()> work) {
   Dispatcher& d = state();
@@ -60,6 +63,15 @@ bool enqueue(std::function<void()> work) {
 }  // namespace
 
 bool onUiThread() { return GetCurrentThreadId() == state().uiThread; }
+
+void endMessageLoop() {
+  loopEnding = true;
+  // An open menu's loop may take WM_QUIT and stay open; the loop outside runs only once it ends.
+  EndMenu();
+  PostQuitMessage(0);
+}
+
+bool messageLoopEnding() { return loopEnding.load(); }
 
 void fatal() { TerminateProcess(GetCurrentProcess(), 1); ExitProcess(1); }
 

@@ -14,6 +14,13 @@ void postToUiThread(std::function<void()> work);
 
 bool onUiThread();
 
+// Ends the UI thread's message loop (UI thread only). Every loop the shell runs on that thread
+// stops once it sees this, and WM_QUIT is posted again after each message the shell's windows
+// handle: a modal loop of the system (moving, sizing, a menu) may swallow WM_QUIT.
+void endMessageLoop();
+// True once the message loop is to end, or a loop of the shell has taken WM_QUIT.
+bool messageLoopEnding();
+
 // Ends the process at once with status 1, writing nothing.
 [[noreturn]] void fatal();
 

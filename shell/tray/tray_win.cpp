@@ -41,8 +41,11 @@ class Tray final : public NativeTray, public MessageTarget {
   // Both taskbar colours show the one image made at creation, so nothing changes here.
   void colourModeChanged() override {}
 
+  // Also before the creation, which then does nothing: a quit can come first.
   void remove() override {
-    if (!created_ || removed_.exchange(true)) return;
+    if (removed_.exchange(true) || !created_) return;
+    // A quit from inside the menu's own loop: the menu closes with the icon.
+    if (menuShowing_) EndMenu();
     if (menu_ != nullptr) DestroyMenu(std::exchange(menu_, nullptr));
     NOTIFYICONDATAW data = identity();
     Shell_NotifyIconW(NIM_DELETE, &data);
@@ -152,7 +155,8 @@ class Tray final : public NativeTray, public MessageTarget {
       menuShowing_ = false;
       return;
     }
-    if (!PostMessageW(window_, WM_NULL, 0, 0)) fatal();
+    // Removed while the menu was open (a quit inside its loop): there is no window to post to.
+    if (!removed_ && !PostMessageW(window_, WM_NULL, 0, 0)) fatal();
     menuShowing_ = false;
   }
 

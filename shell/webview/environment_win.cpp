@@ -4,13 +4,18 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string_view>
 
+#include "shell/thread/ui_thread_win.hpp"
 #include "shell/webview/report.hpp"
 #include "shell/webview/runtime_lookup.hpp"
 #include "shell/webview/system_win.hpp"
 
 namespace shell::webview2 {
 namespace {
+
+// Never shown: the host ends a creation given up for this quietly.
+constexpr std::string_view loopEndedText = "the message loop ended while the web view was created";
 
 // The options the environment is created with; the runtime asks for either interface.
 class EnvironmentOptions final
@@ -98,30 +103,31 @@ base::Result<CreateWebViewEnvironmentWithOptionsInternalFn> entryPoint(const std
       reinterpret_cast<void*>(entry));
 }
 
-// Takes and dispatches messages until the creation has finished, for at most the limit. A quit
-// message ends the wait at once and is put back for the message loop.
+// Takes and dispatches messages until the creation has finished, for at most the limit. The
+// message loop's end (a quit, the last window gone, a WM_QUIT taken here) ends the wait at once.
 base::Result<> waitFor(const Creation& creation) {
   const auto deadline = std::chrono::steady_clock::now() + creationLimit;
-  const auto timedOut = [] {
-    return base::fail(creationTimeoutText(std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::milliseconds(creationLimit))));
-  };
-  while (!creation.finished) {
+  while (!creation.finished && !messageLoopEnding()) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return timedOut();
+    if (left.count() <= 0) {
+      return base::fail(creationTimeoutText(std::chrono::duration_cast<std::chrono::milliseconds>(
+          std::chrono::milliseconds(creationLimit))));
+    }
     MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(left.count()), QS_ALLINPUT,
                                 MWMO_INPUTAVAILABLE);
     MSG message;
-    while (!creation.finished && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    while (!creation.finished && !messageLoopEnding() &&
+           PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
       if (message.message == WM_QUIT) {
-        PostQuitMessage(static_cast<int>(message.wParam));
-        return timedOut();
+        endMessageLoop();
+        break;
       }
       TranslateMessage(&message);
       DispatchMessageW(&message);
     }
   }
+  if (messageLoopEnding()) return base::fail(std::string(loopEndedText));
   return {};
 }
 
@@ -160,8 +166,8 @@ ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> environmentCo
         }
         writeLine(lines::environmentCreated);
         creation->environment = retain(environment);
-        const HRESULT started = environment->CreateCoreWebView2Controller(
-            window, controllerCompleted(creation).Get());
+        const HRESULT started =
+            environment->CreateCoreWebView2Controller(window, controllerCompleted(creation).Get());
         if (FAILED(started)) {
           creation->error = base::makeError(
               controllerFailedText(static_cast<std::uint32_t>(started), systemText(started)));

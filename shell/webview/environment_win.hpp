@@ -20,7 +20,8 @@ struct CreatedWebView {
 };
 
 // Writes "[WebView2] Environment created successfully" when the environment has been created.
-// Whatever was created is closed again on failure.
+// Whatever was created is closed again on failure. When the message loop is to end, the wait
+// gives up at once with an error that the caller does not report.
 base::Result<CreatedWebView> createWebView(HWND window, const std::string& profileFolder);
 
 // The WebView2 override variables emptied, the release channel preference "0".

@@ -72,7 +72,10 @@ class Host final : public WebViewHost {
     // runtime is reported when the environment is to be created.
     if (!findInstalledRuntime()) fatal();
     if (auto started = start(); !started) {
+      const bool givenUp = givenUpForTheEnd();
       close();
+      // A quit or the window's closing while the creation waited is no failure of the web view.
+      if (givenUp) return;
       reportAndExit(std::move(started.error()));
     }
   }
@@ -139,6 +142,9 @@ class Host final : public WebViewHost {
     return {};
   }
 
+  // The program is ending or the window has closed: no web view is to be made any more.
+  bool givenUpForTheEnd() const { return closed_ || messageLoopEnding(); }
+
   // Creation from the environment on: used for the first web view and for each rebuild.
   base::Result<> build() {
     auto created = createWebView(window_, profile_);
@@ -172,10 +178,12 @@ class Host final : public WebViewHost {
   }
 
   void closeWebView() {
-    if (controller_) controller_->Close();
+    // Let go before closing: Close takes the page's window away, the focus moves to our window,
+    // and its focus handling must then find no controller to call.
+    ComPtr<ICoreWebView2Controller> controller = std::move(controller_);
     webview_.Reset();
-    controller_.Reset();
     environment_.Reset();
+    if (controller) controller->Close();
   }
 
   base::Result<> registerHandlers() {
@@ -382,10 +390,9 @@ class Host final : public WebViewHost {
     if (step == RecoveryStep::reload) {
       if (!closed_) navigate(lastSetAddress_);
     } else {
-      while (!closed_) {
+      while (!givenUpForTheEnd()) {
         closeWebView();
-        if (build()) break;
-        if (!recovery_.retryRebuild()) break;
+        if (build() || givenUpForTheEnd() || !recovery_.retryRebuild()) break;
       }
     }
     recovery_.stepRan();

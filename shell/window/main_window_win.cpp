@@ -101,6 +101,8 @@ class MainWindow final : public NativeWindow,
                                 wide(settings_.title).c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                                 CW_USEDEFAULT, size.width, size.height, nullptr);
     if (window_ == nullptr) fatal();
+    // Counted from now on, so that its closing while the web view is made ends the loop too.
+    app_.nativeWindowAdded(window_);
 
     const double ownScale = dpiForWindow(window_) / 96.0;
     if (ownScale != chosenScale) {
@@ -136,8 +138,9 @@ class MainWindow final : public NativeWindow,
     // address that the first navigation goes to.
     webview_ = WebViewHost::make(window_, std::move(config), std::move(events), std::move(start));
     webview_->create();
+    // Closed, or the program quit, while the web view was made.
+    if (destroyed() || messageLoopEnding()) return;
 
-    app_.nativeWindowAdded(window_);
     setIcon();
     colourMode_ = readColourMode();
     if (colourMode_.appDark) theme::allowDarkModeForWindow(window_, true);

@@ -1,5 +1,7 @@
 #include "shell/window/window_class_win.hpp"
 
+#include "shell/thread/ui_thread_win.hpp"
+
 namespace shell {
 namespace {
 
@@ -11,8 +13,12 @@ LRESULT CALLBACK shellWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
   // Re-resolved from the handle on every message, so a target that detached itself is never
   // called again.
   auto* target = reinterpret_cast<MessageTarget*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (target == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-  return target->onMessage(window, message, wParam, lParam);
+  const LRESULT result = target != nullptr ? target->onMessage(window, message, wParam, lParam)
+                                           : DefWindowProcW(window, message, wParam, lParam);
+  // A modal loop of the system that ran inside this message (moving, sizing, a menu) may have
+  // taken the WM_QUIT meant for the message loop; post it again for the loop outside.
+  if (messageLoopEnding()) PostQuitMessage(0);
+  return result;
 }
 
 }  // namespace

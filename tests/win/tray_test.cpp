@@ -27,19 +27,6 @@ class Tray : public harness::StandInSession {
     PostMessageW(tray, trayCallback, MAKEWPARAM(600, 1000), MAKELPARAM(event, 1));
   }
 
-  // Asks the stand-in how many tray menus are open, until `expected` or the time is up.
-  bool menusOpen(const Child& child, int expected, DWORD ms = 5000) {
-    return harness::waitUntil(
-        [&] {
-          command(child, "menu");
-          const auto lines = journalLines();
-          for (auto it = lines.rbegin(); it != lines.rend(); ++it)
-            if (it->rfind("menus-open ", 0) == 0) return *it == "menus-open " + std::to_string(expected);
-          return false;
-        },
-        ms, 100);
-  }
-
   std::wstring fakeBin() const {
     return harness::windowsPath(std::string(VESPERLIN_BINARY_DIR) + "/tests/win/fake-bin");
   }

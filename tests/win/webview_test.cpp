@@ -294,14 +294,14 @@ TEST_F(WebView, ASettingOrHeaderTheRuntimeRefusesEndsTheProcessSilently) {
   }
 }
 
-TEST_F(WebView, AQuitDuringTheWaitEndsItWithTheTimeOutText) {
+TEST_F(WebView, AQuitMessageDuringTheWaitEndsTheRunQuietlyWithZero) {
   harness::StandInInstalled standIn;
   Child child = Child::start({}, options({{L"VESPERLIN_STANDIN_DELAY_MS", L"20000"}}));
   command(child, "post-quit");
   const auto status = child.wait(15000);
   ASSERT_TRUE(status);
-  EXPECT_EQ(*status, 1u);
-  expectErrorReport(child.err(), "WebView2 controller did not complete initialisation within 1m0s");
+  EXPECT_EQ(*status, 0u) << "nothing timed out";
+  EXPECT_THAT(child.err(), Not(HasSubstr("[WebView2"))) << "no report";
 }
 
 TEST_F(WebView, AFailedRenderProcessReloadsTheLastSetAddressNotThePageShown) {
@@ -331,6 +331,7 @@ TEST_F(WebView, OtherProcessFailuresAreLeftToTheRuntime) {
 TEST_F(WebView, AFailedBrowserProcessRebuildsTheWebView) {
   harness::StandInInstalled standIn;
   Child child = started();
+  command(child, "page-focus");  // closing the old web view then moves the focus to the window
   command(child, "process-failed 0");
   ASSERT_TRUE(waitForJournal("navigation-completed 1 1", 2)) << journal();
   const std::string all = journal();
@@ -343,6 +344,7 @@ TEST_F(WebView, AFailedBrowserProcessRebuildsTheWebView) {
   EXPECT_EQ(count(all, std::string("navigate ") + root + "\n"), 2u);
   EXPECT_TRUE(harness::waitUntil([&] { return count(child.err(), successLine) == 2; }, 5000))
       << child.err();
+  EXPECT_THAT(child.err(), Not(HasSubstr(" failed: "))) << "nothing failed";
   EXPECT_TRUE(child.running());
 }
 

@@ -1,5 +1,6 @@
 // Drives a running vesperlin.exe as a user would, for tests/e2e/run: waits for the window,
-// opens the tray menu, starts a new analysis and quits, keeping a screenshot of each step.
+// opens the tray menu, starts a new analysis, moves the window with the keyboard and quits,
+// keeping a screenshot of each step.
 // Usage: e2e_driver <journal file> <service base URL>
 #include <windows.h>
 
@@ -65,6 +66,21 @@ bool run(const std::wstring& journal, const std::string& base) {
   if (!logged("navigation-completed 2 1")) return fail("the new analysis did not load");
   Sleep(500);
   harness::saveScreenshot(harness::artefactPath(L"e2e-new-analysis.bmp"));
+
+  // A move with the keyboard, as the window menu's "Move" starts it, then the quit.
+  RECT before{};
+  GetWindowRect(window, &before);
+  PostMessageW(window, WM_SYSCOMMAND, SC_MOVE, 0);
+  for (int step = 0; step < 4; ++step) PostMessageW(window, WM_KEYDOWN, VK_RIGHT, 0);
+  PostMessageW(window, WM_KEYDOWN, VK_RETURN, 0);
+  if (!harness::waitUntil(
+          [&] {
+            RECT now{};
+            GetWindowRect(window, &now);
+            return now.left != before.left;
+          },
+          10000))
+    return fail("the window did not move");
 
   PostMessageW(tray, WM_COMMAND, 6, 0);  // "Sulge"
   if (!harness::waitUntil([&] { return !IsWindow(window) && !IsWindow(tray); }, 15000))

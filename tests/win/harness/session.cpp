@@ -56,6 +56,19 @@ void JournalSession::command(const Child& child, const std::string& text) {
   ASSERT_TRUE(waitForJournal("done " + text + "\n", before + 1)) << text << "\n" << journal();
 }
 
+bool JournalSession::menusOpen(const Child& child, int expected, DWORD ms) {
+  return waitUntil(
+      [&] {
+        command(child, "menu");
+        const auto lines = journalLines();
+        for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+          if (it->rfind("menus-open ", 0) == 0)
+            return *it == "menus-open " + std::to_string(expected);
+        return false;
+      },
+      ms, 100);
+}
+
 Child JournalSession::started(std::vector<std::string> args, Env env) {
   Child child = Child::start(args, options(std::move(env)));
   EXPECT_TRUE(waitForJournal("navigation-completed 1 1")) << journal() << child.err();
