@@ -71,8 +71,11 @@ bool run(const std::wstring& journal, const std::string& base) {
   RECT before{};
   GetWindowRect(window, &before);
   PostMessageW(window, WM_SYSCOMMAND, SC_MOVE, 0);
-  for (int step = 0; step < 4; ++step) PostMessageW(window, WM_KEYDOWN, VK_RIGHT, 0);
-  PostMessageW(window, WM_KEYDOWN, VK_RETURN, 0);
+  // Each arrow moves the pointer, and the loop follows the pointer: give it time to.
+  for (WPARAM key : {VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_RETURN}) {
+    Sleep(200);
+    PostMessageW(window, WM_KEYDOWN, key, 0);
+  }
   if (!harness::waitUntil(
           [&] {
             RECT now{};
