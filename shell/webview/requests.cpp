@@ -69,6 +69,19 @@ LocalAnswer localAnswerFor(std::string_view path, std::optional<std::string_view
   return LocalAnswer::handler;
 }
 
+http::ResponseWriter::Collected bareAnswer(int status) {
+  http::ResponseWriter::Collected answer;
+  answer.status = status;
+  answer.reason = std::string(http::reasonPhrase(status));
+  return answer;
+}
+
+std::optional<http::ResponseWriter::Collected> fallbackAnswer(
+    const http::ResponseWriter::Collected& answer) {
+  if (answer.headers.empty() && answer.body.empty()) return std::nullopt;
+  return bareAnswer(500);
+}
+
 std::optional<WindowOperation> windowOperationOf(std::string_view message) {
   static constexpr std::array<std::pair<std::string_view, WindowOperation>, 9> known{{
       {"vesperlin:drag", WindowOperation::move},

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "shell/http.hpp"
 #include "shell/webview/local_origin.hpp"
 
 namespace shell::webview2 {
@@ -28,6 +29,15 @@ enum class LocalAnswer {
   webSocketRefused  // an upgrade to WebSocket → 501
 };
 LocalAnswer localAnswerFor(std::string_view path, std::optional<std::string_view> upgradeHeader);
+
+// A status alone: its standard reason phrase, no header, no body.
+http::ResponseWriter::Collected bareAnswer(int status);
+
+// What to offer the runtime when it makes no response of `answer`: a bare 500, which leaves out
+// whatever it may have refused (the headers, the body). Nothing when `answer` is bare already,
+// since the same call again would fare no better.
+std::optional<http::ResponseWriter::Collected> fallbackAnswer(
+    const http::ResponseWriter::Collected& answer);
 
 // The window operations a page may ask for by message: moving the window or sizing it from an
 // edge or a corner.

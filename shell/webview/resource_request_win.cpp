@@ -57,28 +57,50 @@ std::string body(ICoreWebView2WebResourceRequest* request) {
   return out;
 }
 
-void respond(ICoreWebView2Environment* environment,
-             ICoreWebView2WebResourceRequestedEventArgs* args,
-             const http::ResponseWriter::Collected& answer) {
+// Makes the response and hands it to the runtime.
+HRESULT put(ICoreWebView2Environment* environment, ICoreWebView2WebResourceRequestedEventArgs* args,
+            const http::ResponseWriter::Collected& answer) {
   const auto content = adopt(SHCreateMemStream(reinterpret_cast<const BYTE*>(answer.body.data()),
-                                                static_cast<UINT>(answer.body.size())));
+                                               static_cast<UINT>(answer.body.size())));
   std::string headers;
   for (const auto& [name, value] : answer.headers) headers += name + ": " + value + "\r\n";
   ComPtr<ICoreWebView2WebResourceResponse> response;
-  if (FAILED(environment->CreateWebResourceResponse(content.Get(), answer.status,
-                                                    wide(answer.reason).c_str(),
-                                                    wide(headers).c_str(), response.put()))) {
-    return;
-  }
-  args->put_Response(response.Get());
+  HRESULT hr = environment->CreateWebResourceResponse(content.Get(), answer.status,
+                                                      wide(answer.reason).c_str(),
+                                                      wide(headers).c_str(), response.put());
+  if (SUCCEEDED(hr) && !response) hr = E_POINTER;
+  if (SUCCEEDED(hr)) hr = args->put_Response(response.Get());
+  return hr;
 }
 
-void respondEmpty(ICoreWebView2Environment* environment,
-                  ICoreWebView2WebResourceRequestedEventArgs* args, int status) {
-  http::ResponseWriter::Collected answer;
-  answer.status = status;
-  answer.reason = std::string(http::reasonPhrase(status));
-  respond(environment, args, answer);
+// True once the runtime holds a response: the answer, or else its bare fallback.
+bool respond(ICoreWebView2Environment* environment,
+             ICoreWebView2WebResourceRequestedEventArgs* args,
+             const http::ResponseWriter::Collected& answer) {
+  const auto taken = [&](const http::ResponseWriter::Collected& offered) {
+    const HRESULT hr = put(environment, args, offered);
+    if (FAILED(hr)) writeLine(std::string(lines::requestFailed) + systemText(hr));
+    return SUCCEEDED(hr);
+  };
+  if (taken(answer)) return true;
+  const auto fallback = fallbackAnswer(answer);
+  return fallback && taken(*fallback);
+}
+
+// Answered before the handler returns. Without a response the request has to be held open, or
+// it would go on to the network.
+void respondInPlace(ICoreWebView2Environment* environment,
+                    ICoreWebView2WebResourceRequestedEventArgs* args, int status,
+                    Unanswered& unanswered) {
+  if (respond(environment, args, bareAnswer(status))) return;
+  ComPtr<ICoreWebView2Deferral> deferral;
+  const HRESULT hr = args->GetDeferral(deferral.put());
+  if (SUCCEEDED(hr) && deferral) {
+    unanswered.hold(std::move(deferral));
+    return;
+  }
+  // Neither answered nor held: the runtime sends it on, and nothing left here can stop that.
+  writeLine(std::string(lines::requestFailed) + systemText(FAILED(hr) ? hr : E_POINTER));
 }
 
 // A request held open for the page handler. Its COM objects belong to the UI thread and are
@@ -87,6 +109,7 @@ struct HeldRequest {
   ComPtr<ICoreWebView2Environment> environment;
   ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args;
   ComPtr<ICoreWebView2Deferral> deferral;
+  std::weak_ptr<Unanswered> unanswered;  // gone once the web view is closed
   http::Request request;
 };
 
@@ -130,8 +153,11 @@ void serveInBackground(std::unique_ptr<HeldRequest> held,
       const http::ResponseWriter::Collected answer = writer.collect();
       bool delivered = false;
       handOver([&] {
-        respond(held->environment.Get(), held->args.Get(), answer);
-        held->deferral->Complete();
+        if (respond(held->environment.Get(), held->args.Get(), answer)) {
+          held->deferral->Complete();
+        } else if (const auto unanswered = held->unanswered.lock()) {
+          unanswered->hold(std::move(held->deferral));
+        }
         held.reset();
         delivered = true;
       });
@@ -151,7 +177,8 @@ void serveInBackground(std::unique_ptr<HeldRequest> held,
 
 void handle(const ComPtr<ICoreWebView2Environment>& environment,
             ICoreWebView2WebResourceRequestedEventArgs* args,
-            const std::shared_ptr<const http::Handler>& assets, int windowId) {
+            const std::shared_ptr<const http::Handler>& assets,
+            const std::shared_ptr<Unanswered>& unanswered, int windowId) {
   ComPtr<ICoreWebView2WebResourceRequest> request;
   HRESULT hr = args->get_Request(request.put());
   ComPtr<ICoreWebView2HttpRequestHeaders> headers;
@@ -180,16 +207,16 @@ void handle(const ComPtr<ICoreWebView2Environment>& environment,
   const auto upgrade = header(headers.Get(), L"Upgrade");
   switch (localAnswerFor(*path, upgrade)) {
     case LocalAnswer::webSocketRefused:
-      respondEmpty(environment.Get(), args, 501);
+      respondInPlace(environment.Get(), args, 501, *unanswered);
       return;
     case LocalAnswer::shellNotFound:
-      respondEmpty(environment.Get(), args, 404);
+      respondInPlace(environment.Get(), args, 404, *unanswered);
       return;
     case LocalAnswer::handler:
       break;
   }
   if (!assets) {
-    respondEmpty(environment.Get(), args, 404);
+    respondInPlace(environment.Get(), args, 404, *unanswered);
     return;
   }
 
@@ -199,13 +226,14 @@ void handle(const ComPtr<ICoreWebView2Environment>& environment,
   hr = args->GetDeferral(deferral.put());
   if (FAILED(hr) || !deferral) {
     writeLine(std::string(lines::requestFailed) + systemText(FAILED(hr) ? hr : E_POINTER));
-    respondEmpty(environment.Get(), args, 500);
+    respondInPlace(environment.Get(), args, 500, *unanswered);
     return;
   }
   auto held = std::make_unique<HeldRequest>();
   held->environment = environment;
   held->args = retain(args);
   held->deferral = std::move(deferral);
+  held->unanswered = unanswered;
   LPWSTR method = nullptr;
   if (SUCCEEDED(request->get_Method(&method)) && method != nullptr) {
     const CoTaskString owned(method);
@@ -240,9 +268,9 @@ void startFirstRequestTask() {
 void handleResourceRequest(const ComPtr<ICoreWebView2Environment>& environment,
                            ICoreWebView2WebResourceRequestedEventArgs* args,
                            const std::shared_ptr<const http::Handler>& assets,
-                           int windowId) noexcept {
+                           const std::shared_ptr<Unanswered>& unanswered, int windowId) noexcept {
   try {
-    handle(environment, args, assets, windowId);
+    handle(environment, args, assets, unanswered, windowId);
   } catch (...) {
     fatal();
   }

@@ -4,6 +4,8 @@
 // by the shell or the page handler.
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "shell/http.hpp"
 #include "shell/webview/handler_win.hpp"
@@ -11,10 +13,22 @@
 
 namespace shell::webview2 {
 
+// The requests of one web view that the runtime took no answer for. Their deferrals are never
+// completed, since a request completed without a response goes on to the network, where
+// anything listening could answer as the local asset origin; each waits until the page gives it
+// up. They are let go with this object, once the web view has been closed.
+class Unanswered {
+ public:
+  void hold(ComPtr<ICoreWebView2Deferral> deferral) { held_.push_back(std::move(deferral)); }
+
+ private:
+  std::vector<ComPtr<ICoreWebView2Deferral>> held_;
+};
+
 void handleResourceRequest(const ComPtr<ICoreWebView2Environment>& environment,
                            ICoreWebView2WebResourceRequestedEventArgs* args,
                            const std::shared_ptr<const http::Handler>& assets,
-                           int windowId) noexcept;
+                           const std::shared_ptr<Unanswered>& unanswered, int windowId) noexcept;
 
 // Starts the task that will serve the first request to the page handler, ahead of it.
 void startFirstRequestTask();

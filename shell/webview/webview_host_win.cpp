@@ -156,6 +156,7 @@ class Host final : public WebViewHost {
     environment_ = std::move(created->environment);
     controller_ = std::move(created->controller);
     webview_ = std::move(created->webview);
+    unanswered_ = std::make_shared<Unanswered>();
     if (auto registered = registerHandlers(); !registered) {
       closeWebView();
       return base::traced(std::move(registered.error()));
@@ -184,6 +185,8 @@ class Host final : public WebViewHost {
     webview_.Reset();
     environment_.Reset();
     if (controller) controller->Close();
+    // Only now: the closed web view sends none of them to the network any more.
+    unanswered_.reset();
   }
 
   base::Result<> registerHandlers() {
@@ -209,8 +212,9 @@ class Host final : public WebViewHost {
 
     auto requested = handler<ICoreWebView2WebResourceRequestedEventHandler>(
         [live](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) -> HRESULT {
-          if (Host* host = live()) {
-            handleResourceRequest(host->environment_, args, host->config_.assets,
+          Host* host = live();
+          if (host != nullptr && host->unanswered_) {  // else closed, and it sends nothing on
+            handleResourceRequest(host->environment_, args, host->config_.assets, host->unanswered_,
                                   host->config_.windowId);
           }
           return S_OK;
@@ -467,6 +471,7 @@ class Host final : public WebViewHost {
   ComPtr<ICoreWebView2Environment> environment_;
   ComPtr<ICoreWebView2Controller> controller_;
   ComPtr<ICoreWebView2> webview_;
+  std::shared_ptr<Unanswered> unanswered_;
 };
 
 }  // namespace

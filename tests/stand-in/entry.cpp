@@ -2,9 +2,11 @@
 // the stand-in.
 //
 // Before the start (environment): VESPERLIN_STANDIN_JOURNAL=<file>, VESPERLIN_STANDIN_FAIL=
-// call|environment|controller|settings|headers|deferral, VESPERLIN_STANDIN_DELAY_MS=<ms before
-// the environment is handed over>, VESPERLIN_STANDIN_CONTROLLER_DELAY_MS=<ms before the
-// controller is handed over>, VESPERLIN_STANDIN_HOLD_NAVIGATIONS=1 (navigations complete only on
+// call|environment|controller|settings|headers|deferral|response|response-once|response-null|
+// put-response (the last four: CreateWebResourceResponse refuses, refuses once, answers S_OK
+// with no response; put_Response refuses), VESPERLIN_STANDIN_DELAY_MS=<ms before the
+// environment is handed over>, VESPERLIN_STANDIN_CONTROLLER_DELAY_MS=<ms before the controller
+// is handed over>, VESPERLIN_STANDIN_HOLD_NAVIGATIONS=1 (navigations complete only on
 // "navigate-complete"). While it runs: WM_COPYDATA text to the message-only window of class
 // "VesperlinStandInControl"; each command is journaled as "command <text>" and, once carried
 // out, "done <text>":
@@ -15,6 +17,10 @@
 //   post-quit                  window-icons              menu | menu-close
 //   page-focus (the page's own focus call)
 //   which-focus (journals "focus-is page|window|none|other")
+// Each request ends in one of "response <url> <status> ..." (answered by the shell), "response
+// network <url>" (let out: no response when the wait ended, so a runtime sends it on to the
+// network) or "response dropped <url>" (its web view closed first); a request whose deferral is
+// never completed nor let go ends in none.
 // A click in the page area takes the keyboard focus, as in a browser.
 #include <charconv>
 #include <cstdio>

@@ -297,6 +297,16 @@ HRESULT Environment::CreateWebResourceResponse(
     ICoreWebView2WebResourceResponse** response) noexcept {
   journal("environment.CreateWebResourceResponse " + std::to_string(status) + " " + narrow(reason));
   if (response == nullptr) return E_POINTER;
+  std::string& fail = behaviour().fail;
+  if (fail == "response" || fail == "response-once") {
+    if (fail == "response-once") fail.clear();
+    *response = nullptr;
+    return E_OUTOFMEMORY;
+  }
+  if (fail == "response-null") {
+    *response = nullptr;
+    return S_OK;
+  }
   *response =
       make<Response>(content, status, reason ? reason : L"", parseHeaders(headers ? headers : L""))
           .Detach();
@@ -534,6 +544,12 @@ void WebView::fetch(std::wstring uri, bool navigation) {
 
   auto self = retain(this);
   args->whenAnswered([self, args, uri, navigation] {
+    if (self->closed_) {
+      // The web view is gone, and its requests with it: nothing is shown and nothing goes out.
+      if (Response* response = args->response()) response->finish();
+      journal("response dropped " + narrow(uri));
+      return;
+    }
     if (Response* response = args->response()) {
       std::string type;
       for (const auto& [name, value] : response->headers().headers()) {
@@ -546,6 +562,7 @@ void WebView::fetch(std::wstring uri, bool navigation) {
       journal("response-body " + printable(body));
       response->finish();
     } else {
+      // With no response set, a runtime sends the request on to the network.
       journal("response network " + narrow(uri));
     }
     if (!navigation || self->closed_) return;

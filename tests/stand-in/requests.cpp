@@ -168,6 +168,12 @@ HRESULT Deferral::Complete() noexcept {
   return S_OK;
 }
 
+Deferral::~Deferral() {
+  if (!completed_) return;
+  journal("deferral dropped");
+  post(std::move(completed_));
+}
+
 HRESULT ResourceRequestedArgs::get_Request(ICoreWebView2WebResourceRequest** request) noexcept {
   if (request == nullptr) return E_POINTER;
   *request = retain<ICoreWebView2WebResourceRequest>(request_.Get()).Detach();
@@ -180,6 +186,7 @@ HRESULT ResourceRequestedArgs::get_Response(ICoreWebView2WebResourceResponse** r
 }
 HRESULT ResourceRequestedArgs::put_Response(ICoreWebView2WebResourceResponse* response) noexcept {
   journal("args.put_Response");
+  if (behaviour().fail == "put-response") return E_INVALIDARG;
   // Only responses made by this runtime's environment are accepted, as with the real one.
   response_ = retain(static_cast<Response*>(response));
   return S_OK;

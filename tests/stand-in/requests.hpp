@@ -110,12 +110,15 @@ class Response final : public ComObject<ICoreWebView2WebResourceResponse> {
   ComPtr<ResponseHeaders> headers_;
 };
 
+// A deferral let go without Complete ends the wait as Complete would: a host may not count on
+// the runtime holding the request for ever once nobody can complete it.
 class Deferral final : public ComObject<ICoreWebView2Deferral> {
  public:
   explicit Deferral(std::function<void()> completed) : completed_(std::move(completed)) {}
   HRESULT STDMETHODCALLTYPE Complete() noexcept override;
 
  private:
+  ~Deferral() override;
   std::function<void()> completed_;
 };
 

@@ -37,8 +37,8 @@ void runCommand(std::string_view command);
 
 // What the tests can change while the shell runs.
 struct Behaviour {
-  std::string fail;      // "", "call", "environment" or "controller"
-  unsigned delayMs = 0;  // before the environment is handed over
+  std::string fail;                // "" or one of the failures that entry.cpp lists
+  unsigned delayMs = 0;            // before the environment is handed over
   unsigned controllerDelayMs = 0;  // before the controller is handed over
   bool navigationSucceeds = true;
   bool holdNavigations = false;  // completions come only from "navigate-complete"

@@ -1,9 +1,12 @@
 // What the program hands the web view runtime: every object it made is freed once the runtime
 // lets go of it (the stand-in journals what each Release returned), and a request to the local
-// asset origin never goes out to the network, even when it cannot be held open.
+// asset origin never goes out to the network, even when it cannot be held open or the runtime
+// takes no answer for it.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -99,6 +102,73 @@ TEST_F(Ownership, ARequestThatCannotBeHeldOpenIsAnsweredInPlace) {
   EXPECT_TRUE(waitForJournal("response " + served + " 200 OK | text/html; charset=utf-8 | "))
       << journal();
   EXPECT_TRUE(child.running());
+}
+
+// However the runtime refuses an answer, the request stays inside the process: answered with
+// what could be made, or left unanswered, but never let out to whatever listens on loopback.
+TEST_F(Ownership, ARequestTheRuntimeTakesNoAnswerForIsNeverLetOut) {
+  harness::StandInInstalled standIn;
+  Child child = started();
+  const std::string failed = "[WebView2] WebResourceRequested failed to get request: ";
+  const struct {
+    const char* fail;
+    const char* how;     // the page's own navigation, or a request of the page
+    const char* path;    // the page handler's, or an unknown path the shell answers itself
+    const char* answer;  // what the runtime gets at last; nullptr for nothing at all
+    std::size_t lines;   // failure lines on standard error
+  } cases[] = {
+      {"response", "page-navigate", "/", nullptr, 2},
+      {"response", "request", "/_shell/none", nullptr, 1},
+      {"response-null", "page-navigate", "/", nullptr, 2},
+      {"response-null", "request", "/_shell/none", nullptr, 1},
+      {"put-response", "page-navigate", "/", nullptr, 2},
+      {"put-response", "request", "/_shell/none", nullptr, 1},
+      // Refused once: the bodiless answer that follows is taken.
+      {"response-once", "page-navigate", "/", " 500 Internal Server Error |  | 0 ", 1},
+      {"response-once", "request", "/_shell/none", nullptr, 1},
+  };
+  std::size_t lines = 0;
+  for (const auto& c : cases) {
+    const std::string url = std::string(origin) + c.path;
+    SCOPED_TRACE(std::string(c.fail) + " " + url);
+    const std::size_t tries = count(journal(), "environment.CreateWebResourceResponse ");
+    const std::size_t answers = count(journal(), "response " + url + " ");
+    const std::size_t letOut = count(journal(), "response network " + url + "\n");
+    command(child, std::string("fail ") + c.fail);
+    command(child, std::string(c.how) + " " + url);
+    ASSERT_TRUE(waitForJournal("environment.CreateWebResourceResponse ", tries + 1)) << journal();
+    // Carried out after the shell has given the runtime its answer, or none.
+    command(child, "fail none");
+
+    EXPECT_EQ(count(journal(), "response network " + url + "\n"), letOut) << journal();
+    if (c.answer != nullptr) {
+      EXPECT_THAT(journal(), HasSubstr("response " + url + c.answer));
+    } else {
+      EXPECT_EQ(count(journal(), "response " + url + " "), answers) << journal();
+    }
+    lines += c.lines;
+    EXPECT_TRUE(harness::waitUntil([&] { return count(child.err(), failed) == lines; }, 5000))
+        << child.err();
+  }
+
+  // The next request is answered as ever, and the requests left unanswered keep nothing from
+  // ending.
+  const std::string served = std::string(origin) + "/page?again";
+  command(child, "request " + served);
+  EXPECT_TRUE(waitForJournal("response " + served + " 200 OK | text/html; charset=utf-8 | "))
+      << journal();
+  HWND window = mainWindow(child);
+  ASSERT_NE(window, nullptr);
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  const auto status = child.wait(10000);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(*status, 0u);
+  EXPECT_EQ(count(journal(), "response network " + std::string(origin)), 0u) << journal();
+  // The requests left unanswered are let go as their web view closes, and not before.
+  const auto unanswered = std::count_if(std::begin(cases), std::end(cases),
+                                        [](const auto& c) { return c.answer == nullptr; });
+  EXPECT_EQ(count(journal(), "deferral dropped"), static_cast<std::size_t>(unanswered))
+      << journal();
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The rules for the web view's requests: the local asset origin, the shell's own answers, the
-// User-Agent addition, the page's window messages, and the settings order.
+// The rules for the web view's requests: the local asset origin, the shell's own answers and
+// their fallback, the User-Agent addition, the page's window messages, and the settings order.
 #include <gtest/gtest.h>
 
 #include "shell/webview/requests.hpp"
@@ -44,6 +44,40 @@ TEST(LocalOrigin, ShellAnswersItsPrefixAndRefusesWebSockets) {
   EXPECT_EQ(localAnswerFor("/", "websocket"), LocalAnswer::webSocketRefused);
   EXPECT_EQ(localAnswerFor("/_shell/ipc", "WebSocket"), LocalAnswer::webSocketRefused);
   EXPECT_EQ(localAnswerFor("/", "h2c"), LocalAnswer::handler);
+}
+
+TEST(LocalOrigin, AnAnswerTheRuntimeRefusesFallsBackToABare500OnlyWhenThatLeavesSomethingOut) {
+  using Collected = http::ResponseWriter::Collected;
+  const Collected page{
+      200, "OK", {{"Content-Type", "text/html; charset=utf-8"}}, "<!doctype html>"};
+  const struct {
+    const char* what;
+    Collected answer;
+    bool fallsBack;
+  } cases[] = {
+      {"the page", page, true},
+      {"a body alone", {200, "OK", {}, "x"}, true},
+      {"a header alone", {204, "No Content", {{"X-A", "1"}}, ""}, true},
+      {"the shell's 404", bareAnswer(404), false},
+      {"the WebSocket refusal", bareAnswer(501), false},
+      {"the bare 500 itself", bareAnswer(500), false},
+      {"a handler that wrote nothing", {200, "OK", {}, ""}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto fallback = fallbackAnswer(c.answer);
+    ASSERT_EQ(fallback.has_value(), c.fallsBack);
+    if (!fallback) continue;
+    EXPECT_EQ(fallback->status, 500);
+    EXPECT_EQ(fallback->reason, "Internal Server Error");
+    EXPECT_TRUE(fallback->headers.empty());
+    EXPECT_TRUE(fallback->body.empty());
+  }
+  const Collected refused = bareAnswer(501);
+  EXPECT_EQ(refused.status, 501);
+  EXPECT_EQ(refused.reason, "Not Implemented");
+  EXPECT_TRUE(refused.headers.empty());
+  EXPECT_TRUE(refused.body.empty());
 }
 
 TEST(RequestAdditions, UserAgentGainsTheTokenAfterABlank) {
