@@ -1,11 +1,39 @@
 #include "shell/window/window_class_win.hpp"
 
+#include <utility>
+
 #include "shell/thread/ui_thread_win.hpp"
 
 namespace shell {
 namespace {
 
+// While a modal loop of the system runs inside one of our windows' messages (moving, sizing, a
+// menu), a WM_QUIT it takes may never reach the message loop: some systems' loops swallow it.
+// Watched here, it ends the message loop all the same.
+int modalLoops = 0;  // UI thread only
+HHOOK quitWatch = nullptr;
+
+LRESULT CALLBACK watchForQuit(int code, WPARAM removed, LPARAM lParam) {
+  if (code == HC_ACTION && removed == PM_REMOVE &&
+      reinterpret_cast<const MSG*>(lParam)->message == WM_QUIT && !messageLoopEnding()) {
+    endMessageLoop();
+  }
+  return CallNextHookEx(nullptr, code, removed, lParam);
+}
+
+void modalLoopBegins() {
+  if (modalLoops++ == 0)
+    quitWatch = SetWindowsHookExW(WH_GETMESSAGE, watchForQuit, nullptr, GetCurrentThreadId());
+}
+
+void modalLoopEnds() {
+  if (modalLoops == 0 || --modalLoops > 0) return;
+  if (quitWatch != nullptr) UnhookWindowsHookEx(std::exchange(quitWatch, nullptr));
+}
+
 LRESULT CALLBACK shellWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_ENTERSIZEMOVE || message == WM_ENTERMENULOOP) modalLoopBegins();
+  if (message == WM_EXITSIZEMOVE || message == WM_EXITMENULOOP) modalLoopEnds();
   if (message == WM_NCCREATE) {
     const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));

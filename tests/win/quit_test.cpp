@@ -15,7 +15,8 @@ using harness::Child;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-enum class Trigger { quitItem, closeToDispatch, endOfSession, mainWindowClosed };
+// The last is no quit of the program's own: a WM_QUIT that other code on the UI thread posts.
+enum class Trigger { quitItem, closeToDispatch, endOfSession, mainWindowClosed, quitMessage };
 enum class Busy { idle, moveLoop, trayMenu, firstCreation, rebuild };
 
 const char* nameOf(Trigger trigger) {
@@ -28,6 +29,8 @@ const char* nameOf(Trigger trigger) {
       return "EndOfSession";
     case Trigger::mainWindowClosed:
       return "MainWindowClosed";
+    case Trigger::quitMessage:
+      return "QuitMessage";
   }
   return "";
 }
@@ -102,7 +105,7 @@ class Quitting : public harness::StandInSession,
     return child;
   }
 
-  void pull(Trigger trigger) {
+  void pull(const Child& child, Trigger trigger) {
     switch (trigger) {
       case Trigger::quitItem:
         PostMessageW(tray_, WM_COMMAND, quitItem, 0);
@@ -118,6 +121,9 @@ class Quitting : public harness::StandInSession,
       }
       case Trigger::mainWindowClosed:
         PostMessageW(window_, WM_CLOSE, 0, 0);
+        break;
+      case Trigger::quitMessage:
+        command(child, "post-quit");
         break;
     }
   }
@@ -136,7 +142,7 @@ TEST_P(Quitting, EndsWithZeroWritingNoErrorAndMakingNoFurtherWebView) {
   ASSERT_FALSE(HasFailure()) << lastWords(child);
   const std::size_t creations = harness::count(journal(), controllerStarted);
 
-  pull(trigger);
+  pull(child, trigger);
   const auto status = child.wait(15000);
   ASSERT_TRUE(status) << "still running\n"
                       << harness::describeWindows(child.pid()) << lastWords(child);
@@ -153,7 +159,8 @@ TEST_P(Quitting, EndsWithZeroWritingNoErrorAndMakingNoFurtherWebView) {
 INSTANTIATE_TEST_SUITE_P(
     EveryTriggerInEveryState, Quitting,
     ::testing::Combine(::testing::Values(Trigger::quitItem, Trigger::closeToDispatch,
-                                         Trigger::endOfSession, Trigger::mainWindowClosed),
+                                         Trigger::endOfSession, Trigger::mainWindowClosed,
+                                         Trigger::quitMessage),
                        ::testing::Values(Busy::idle, Busy::moveLoop, Busy::trayMenu,
                                          Busy::firstCreation, Busy::rebuild)),
     [](const auto& info) {
