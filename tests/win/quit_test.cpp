@@ -19,37 +19,10 @@ using ::testing::Not;
 enum class Trigger { quitItem, closeToDispatch, endOfSession, mainWindowClosed, quitMessage };
 enum class Busy { idle, moveLoop, trayMenu, firstCreation, rebuild };
 
-const char* nameOf(Trigger trigger) {
-  switch (trigger) {
-    case Trigger::quitItem:
-      return "QuitItem";
-    case Trigger::closeToDispatch:
-      return "CloseToDispatch";
-    case Trigger::endOfSession:
-      return "EndOfSession";
-    case Trigger::mainWindowClosed:
-      return "MainWindowClosed";
-    case Trigger::quitMessage:
-      return "QuitMessage";
-  }
-  return "";
-}
-
-const char* nameOf(Busy busy) {
-  switch (busy) {
-    case Busy::idle:
-      return "Idle";
-    case Busy::moveLoop:
-      return "MoveLoop";
-    case Busy::trayMenu:
-      return "TrayMenu";
-    case Busy::firstCreation:
-      return "FirstCreation";
-    case Busy::rebuild:
-      return "Rebuild";
-  }
-  return "";
-}
+// Test names, in the order of the enumerations.
+constexpr const char* triggerNames[] = {"QuitItem", "CloseToDispatch", "EndOfSession",
+                                        "MainWindowClosed", "QuitMessage"};
+constexpr const char* busyNames[] = {"Idle", "MoveLoop", "TrayMenu", "FirstCreation", "Rebuild"};
 
 constexpr UINT trayCallback = WM_USER + 1;
 constexpr WPARAM quitItem = 6;
@@ -164,8 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::Values(Busy::idle, Busy::moveLoop, Busy::trayMenu,
                                          Busy::firstCreation, Busy::rebuild)),
     [](const auto& info) {
-      return std::string(nameOf(std::get<0>(info.param))) + "While" +
-             nameOf(std::get<1>(info.param));
+      return std::string(triggerNames[static_cast<int>(std::get<0>(info.param))]) + "While" +
+             busyNames[static_cast<int>(std::get<1>(info.param))];
     });
 
 }  // namespace

@@ -49,12 +49,8 @@ TEST_F(Ownership, EveryObjectTheProgramMadeIsFreedWhenTheRuntimeLetsGo) {
   command(child, "process-failed 0");  // the browser process: the web view is rebuilt
   ASSERT_TRUE(waitForJournal("navigation-completed 1 1", 2)) << journal();
   ASSERT_TRUE(waitForJournal("released completion ExecuteScript ", 2)) << journal();
-  HWND window = mainWindow(child);
-  ASSERT_NE(window, nullptr);
-  PostMessageW(window, WM_CLOSE, 0, 0);
-  const auto status = child.wait(10000);
-  ASSERT_TRUE(status);
-  EXPECT_EQ(*status, 0u);
+  closeExpectingZero(child);
+  if (HasFatalFailure()) return;
 
   const std::string all = journal();
   std::map<std::string, std::size_t> released;
@@ -157,12 +153,8 @@ TEST_F(Ownership, ARequestTheRuntimeTakesNoAnswerForIsNeverLetOut) {
   command(child, "request " + served);
   EXPECT_TRUE(waitForJournal("response " + served + " 200 OK | text/html; charset=utf-8 | "))
       << journal();
-  HWND window = mainWindow(child);
-  ASSERT_NE(window, nullptr);
-  PostMessageW(window, WM_CLOSE, 0, 0);
-  const auto status = child.wait(10000);
-  ASSERT_TRUE(status);
-  EXPECT_EQ(*status, 0u);
+  closeExpectingZero(child);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(count(journal(), "response network " + std::string(origin)), 0u) << journal();
   // The requests left unanswered are let go as their web view closes, and not before.
   const auto unanswered = std::count_if(std::begin(cases), std::end(cases),

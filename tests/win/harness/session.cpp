@@ -56,6 +56,15 @@ void JournalSession::command(const Child& child, const std::string& text) {
   ASSERT_TRUE(waitForJournal("done " + text + "\n", before + 1)) << text << "\n" << journal();
 }
 
+void JournalSession::closeExpectingZero(Child& child) {
+  HWND window = mainWindow(child);
+  ASSERT_NE(window, nullptr);
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  const auto status = child.wait(10000);
+  ASSERT_TRUE(status) << lastWords(child);
+  EXPECT_EQ(*status, 0u);
+}
+
 bool JournalSession::menusOpen(const Child& child, int expected, DWORD ms) {
   return waitUntil(
       [&] {

@@ -31,6 +31,8 @@ class JournalSession : public ::testing::Test {
   bool waitForJournal(const std::string& line, std::size_t times = 1, DWORD ms = 15000) const;
   // Sends a command to the stand-in inside `child` and waits until it has been carried out.
   void command(const Child& child, const std::string& text);
+  // Closes the main window as its close button does; the program must then end with 0.
+  void closeExpectingZero(Child& child);
   // Asks the stand-in how many menus the program has open, until `expected` or the time is up.
   bool menusOpen(const Child& child, int expected, DWORD ms = 5000);
   // Starts the program and waits for its first completed navigation.
