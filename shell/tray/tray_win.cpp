@@ -19,6 +19,31 @@ namespace {
 constexpr UINT iconId = 1;
 constexpr UINT callbackMessage = WM_USER + 1;
 
+// The shell library is looked up, not imported: an imported one is mapped and set up before
+// main() runs, which holds up the whole start, while the icon needs it only once the web view's
+// creation is under way. These stand in for the system's functions of the same names; their
+// parameters (an int message, a non-const identifier) make them the better match for the calls
+// below, and the library is not linked, so a call that reached the system's would not build.
+template <class Fn>
+Fn shellExport(const char* name) {
+  static const HMODULE shell =
+      LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  return shell ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(shell, name)))
+               : nullptr;
+}
+
+BOOL Shell_NotifyIconW(int message, NOTIFYICONDATAW* data) {
+  using Fn = BOOL(WINAPI*)(DWORD, NOTIFYICONDATAW*);
+  static const auto call = shellExport<Fn>("Shell_NotifyIconW");
+  return call != nullptr && call(static_cast<DWORD>(message), data);
+}
+
+HRESULT Shell_NotifyIconGetRect(NOTIFYICONIDENTIFIER* which, RECT* rect) {
+  using Fn = HRESULT(WINAPI*)(const NOTIFYICONIDENTIFIER*, RECT*);
+  static const auto call = shellExport<Fn>("Shell_NotifyIconGetRect");
+  return call != nullptr ? call(which, rect) : E_NOTIMPL;
+}
+
 class Tray final : public NativeTray, public MessageTarget {
  public:
   Tray(AppInternals& app, std::shared_ptr<TrayIcon> icon) : app_(app), icon_(std::move(icon)) {}

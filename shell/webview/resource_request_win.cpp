@@ -1,7 +1,5 @@
 #include "shell/webview/resource_request_win.hpp"
 
-#include <shlwapi.h>
-
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -16,6 +14,17 @@
 
 namespace shell::webview2 {
 namespace {
+
+// Looked up, not imported: an imported library is mapped and set up before main() runs.
+IStream* memoryStream(const BYTE* data, UINT size) {
+  using Fn = IStream*(WINAPI*)(const BYTE*, UINT);
+  static const HMODULE library =
+      LoadLibraryExW(L"shlwapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  static const auto create = library ? reinterpret_cast<Fn>(reinterpret_cast<void*>(
+                                           GetProcAddress(library, "SHCreateMemStream")))
+                                     : nullptr;
+  return create != nullptr ? create(data, size) : nullptr;
+}
 
 std::optional<std::string> header(ICoreWebView2HttpRequestHeaders* headers, const wchar_t* name) {
   LPWSTR value = nullptr;
@@ -60,8 +69,8 @@ std::string body(ICoreWebView2WebResourceRequest* request) {
 void respond(ICoreWebView2Environment* environment,
              ICoreWebView2WebResourceRequestedEventArgs* args,
              const http::ResponseWriter::Collected& answer) {
-  const auto content = adopt(SHCreateMemStream(reinterpret_cast<const BYTE*>(answer.body.data()),
-                                                static_cast<UINT>(answer.body.size())));
+  const auto content = adopt(memoryStream(reinterpret_cast<const BYTE*>(answer.body.data()),
+                                          static_cast<UINT>(answer.body.size())));
   std::string headers;
   for (const auto& [name, value] : answer.headers) headers += name + ": " + value + "\r\n";
   ComPtr<ICoreWebView2WebResourceResponse> response;
