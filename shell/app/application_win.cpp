@@ -3,8 +3,6 @@
 #include <windows.h>
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <future>
 #include <mutex>
 #include <shared_mutex>
@@ -25,8 +23,6 @@ namespace shell {
 namespace {
 
 constexpr wchar_t dispatchWindowTitle[] = L"vesperlin-shell-dispatch";
-// How long the tray icons wait at most for the windows' first pages before they are created.
-constexpr auto trayWaitLimit = std::chrono::milliseconds(1000);
 
 HICON iconFrom(std::span<const unsigned char> png) {
   if (png.empty()) return nullptr;
@@ -34,28 +30,6 @@ HICON iconFrom(std::span<const unsigned char> png) {
                                   TRUE, 0x00030000, GetSystemMetrics(SM_CXICON),
                                   GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR);
 }
-
-// Counts the windows that have yet to show their first page.
-class Appearances {
- public:
-  explicit Appearances(std::size_t windows) : left_(windows) {}
-  void oneAppeared() {
-    {
-      std::lock_guard lock(lock_);
-      if (left_ > 0) --left_;
-    }
-    changed_.notify_all();
-  }
-  void waitForAll(std::chrono::milliseconds limit) {
-    std::unique_lock lock(lock_);
-    changed_.wait_for(lock, limit, [this] { return left_ == 0; });
-  }
-
- private:
-  std::mutex lock_;
-  std::condition_variable changed_;
-  std::size_t left_;
-};
 
 enum class RunState { notRun, running, ended };
 
@@ -71,9 +45,6 @@ class ApplicationImpl final : public Application, public AppInternals, public Me
       if (!single_instance::takeLock(names)) single_instance::handOffAndExit(names);
       instanceWindow_ = single_instance::createMessageWindow(names);
     }
-    // With the process DPI aware already (its manifest makes it so), the icon's size is the
-    // one the run call would see, and its decoding can begin now.
-    if (dpiAware()) startIconDecoding();
   }
 
   // Application
@@ -104,11 +75,11 @@ class ApplicationImpl final : public Application, public AppInternals, public Me
       return base::fail("the application has already run");
 
     makePerMonitorDpiAware();
-    if (!icon_.valid()) startIconDecoding();
-    // The creation tasks start here, so that starting them overlaps the making of the dispatch
-    // window; they hand their creations over once it is there.
+    // The windows' creation tasks start here, so that their starting and the work they do off
+    // the UI thread overlap the making of the dispatch window; they hand their creations over
+    // once it is there.
     auto published = std::make_shared<Completion>();
-    startCreations(published);
+    startWindowCreations(published);
     displays_ = readDisplays();
     if (displays_.empty()) fatal();
     if (!registerWindowClass()) fatal();
@@ -117,8 +88,12 @@ class ApplicationImpl final : public Application, public AppInternals, public Me
     if (dispatch_ == nullptr) fatal();
     dispatcher::publish(dispatch_);
     published->signal();
+    // Started after the windows' tasks, which wait only for the dispatch window, a tray icon's
+    // hand-over usually comes second and runs while the first window waits for the runtime.
+    startTrayCreations();
 
-    startup::subscribeConsoleHook([this] { quit(); });
+    startup::subscribeConsoleHook();
+    if (windowsSnapshot().empty()) startDeferredWork();
 
     // The flag, not only WM_QUIT, ends the loop: a modal loop that ran inside the last message
     // may have swallowed the WM_QUIT.
@@ -163,9 +138,7 @@ class ApplicationImpl final : public Application, public AppInternals, public Me
     return icon_.valid() ? icon_.get() : iconFrom(settings_.icon);
   }
 
-  void windowAppeared() override {
-    if (appearances_) appearances_->oneAppeared();
-  }
+  void webViewCreationStarted() override { startDeferredWork(); }
 
   void taskbarCreated() override {
     if (reAddGuard_.exchange(true)) return;
@@ -237,32 +210,32 @@ class ApplicationImpl final : public Application, public AppInternals, public Me
     endMessageLoop();
   }
 
-  // Decoding the large application image takes long enough to hold up the first page when the
-  // window's creation does it; on a task of its own it runs beside the start-up.
-  void startIconDecoding() {
-    icon_ =
-        std::async(std::launch::async, [png = settings_.icon] { return iconFrom(png); }).share();
-  }
-
-  void startCreations(const std::shared_ptr<Completion>& published) {
-    // Each creation is handed to the UI thread from a task of its own. A tray icon's creation
-    // waits for the windows' first pages, for a moment at most: its round trip to the
-    // notification area would otherwise come between the runtime's answers and the first page,
-    // while during a slow start the icon is still there to be used.
-    const auto windows = windowsSnapshot();
-    auto appearances = std::make_shared<Appearances>(windows.size());
-    appearances_ = appearances;
-    for (auto& window : windows)
+  // Each creation is handed to the UI thread from a task of its own.
+  void startWindowCreations(const std::shared_ptr<Completion>& published) {
+    for (auto& window : windowsSnapshot())
       std::thread([window, published] {
+        window->prepare();
         published->wait();
         handOver([window] { window->create(); });
       }).detach();
+  }
+
+  void startTrayCreations() {
     for (NativeTray* tray : trays())
-      std::thread([tray, appearances, published] {
-        published->wait();
-        appearances->waitForAll(trayWaitLimit);
-        handOver([tray] { tray->create(); });
-      }).detach();
+      std::thread([tray] { handOver([tray] { tray->create(); }); }).detach();
+  }
+
+  // Until the first window has called the runtime, every thread started and every task that
+  // runs beside the UI thread delays that call; what can wait starts once it has been made,
+  // while the runtime starts up. Runs on the UI thread, once.
+  void startDeferredWork() {
+    if (deferredStarted_) return;
+    deferredStarted_ = true;
+    // The window's icon is wanted only once its web view exists; the image is decoded on a
+    // task of its own meanwhile.
+    icon_ =
+        std::async(std::launch::async, [png = settings_.icon] { return iconFrom(png); }).share();
+    startup::startConsoleHookTask([this] { quit(); });
   }
 
   void removeTrayIcons() {
@@ -300,7 +273,7 @@ class ApplicationImpl final : public Application, public AppInternals, public Me
   HWND dispatch_ = nullptr;
   HWND instanceWindow_ = nullptr;
   std::shared_future<HICON> icon_;
-  std::shared_ptr<Appearances> appearances_;  // UI thread only
+  bool deferredStarted_ = false;  // UI thread only
 
   mutable std::shared_mutex displaysLock_;
   std::vector<geometry::Display> displays_;

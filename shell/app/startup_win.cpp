@@ -34,6 +34,7 @@ WindowsVersion readWindowsVersion() {
 
 struct ConsoleHook {
   std::atomic<bool> subscribed{false};
+  std::atomic<bool> taskStarted{false};
   FirstConsoleEvent first;
 };
 
@@ -91,9 +92,11 @@ WindowsVersion windowsVersion() { return preparations().version; }
 
 UINT taskbarCreatedMessage() { return preparations().taskbarCreated; }
 
-void subscribeConsoleHook(std::function<void()> onFirst) {
+void subscribeConsoleHook() { consoleHook().subscribed = true; }
+
+void startConsoleHookTask(std::function<void()> onFirst) {
   ConsoleHook& hook = consoleHook();
-  if (hook.subscribed.exchange(true)) return;
+  if (hook.taskStarted.exchange(true)) return;
   std::thread([&hook, onFirst = std::move(onFirst)] {
     hook.first.waitForFirst();
     onFirst();

@@ -23,15 +23,18 @@ class AppInternals {
   // A "TaskbarCreated" broadcast reached one of the top-level windows.
   virtual void taskbarCreated() = 0;
   // The icon made from the application image at the large-icon size, or null. It is made on a
-  // task of its own from the start-up on; this waits until it is made.
+  // task of its own once a web view's creation has started; this waits until it is made.
   virtual HICON applicationIcon() = 0;
-  // A window has completed its first navigation and appeared; reported once per window.
-  virtual void windowAppeared() = 0;
+  // A window's web view creation has called the runtime (UI thread): start-up work held back
+  // so as not to delay that call begins now.
+  virtual void webViewCreationStarted() = 0;
 };
 
 // The main window as the application drives it (UI thread unless said otherwise).
 class NativeWindow : public Window {
  public:
+  // What the creation can do ahead, off the UI thread, on the creation's own task.
+  virtual void prepare() = 0;
   virtual void create() = 0;
   // The same closing request as from the close button; does not wait for the closing.
   virtual void requestClose() = 0;

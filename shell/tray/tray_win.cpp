@@ -9,6 +9,7 @@
 
 #include "base/utf.hpp"
 #include "shell/seam/app_internal_win.hpp"
+#include "shell/system_library_win.hpp"
 #include "shell/thread/ui_thread_win.hpp"
 #include "shell/tray/tray_logic.hpp"
 #include "shell/window/window_class_win.hpp"
@@ -18,6 +19,19 @@ namespace {
 
 constexpr UINT iconId = 1;
 constexpr UINT callbackMessage = WM_USER + 1;
+
+// The shell library is looked up, not imported: the icon needs it only once the loop runs.
+BOOL notifyIcon(DWORD message, NOTIFYICONDATAW* data) {
+  using Fn = BOOL(WINAPI*)(DWORD, NOTIFYICONDATAW*);
+  static const auto call = systemExport<Fn>(L"shell32.dll", "Shell_NotifyIconW");
+  return call != nullptr && call(message, data);
+}
+
+HRESULT notifyIconRect(const NOTIFYICONIDENTIFIER* which, RECT* rect) {
+  using Fn = HRESULT(WINAPI*)(const NOTIFYICONIDENTIFIER*, RECT*);
+  static const auto call = systemExport<Fn>(L"shell32.dll", "Shell_NotifyIconGetRect");
+  return call != nullptr ? call(which, rect) : E_NOTIMPL;
+}
 
 class Tray final : public NativeTray, public MessageTarget {
  public:
@@ -48,7 +62,7 @@ class Tray final : public NativeTray, public MessageTarget {
     if (menuShowing_) EndMenu();
     if (menu_ != nullptr) DestroyMenu(std::exchange(menu_, nullptr));
     NOTIFYICONDATAW data = identity();
-    Shell_NotifyIconW(NIM_DELETE, &data);
+    notifyIcon(NIM_DELETE, &data);
     if (ownImage_ && image_ != nullptr) DestroyIcon(image_);
     image_ = nullptr;
     detachTarget(window_);
@@ -90,15 +104,15 @@ class Tray final : public NativeTray, public MessageTarget {
     data.uFlags = NIF_MESSAGE | NIF_ICON;
     data.uCallbackMessage = callbackMessage;
     data.hIcon = inUse_;
-    if (!Shell_NotifyIconW(NIM_ADD, &data)) return false;
+    if (!notifyIcon(NIM_ADD, &data)) return false;
     data.uVersion = NOTIFYICON_VERSION_4;
-    if (!Shell_NotifyIconW(NIM_SETVERSION, &data)) return false;
+    if (!notifyIcon(NIM_SETVERSION, &data)) return false;
 
     if (inUse_ != image_) {
       NOTIFYICONDATAW modify = identity();
       modify.uFlags = NIF_ICON;
       modify.hIcon = image_;
-      if (Shell_NotifyIconW(NIM_MODIFY, &modify)) inUse_ = image_;
+      if (notifyIcon(NIM_MODIFY, &modify)) inUse_ = image_;
     }
 
     const std::string tooltip = icon_->tooltip();
@@ -108,7 +122,7 @@ class Tray final : public NativeTray, public MessageTarget {
       const std::u16string text = tray::tooltipText(tooltip);
       std::wmemcpy(modify.szTip, reinterpret_cast<const wchar_t*>(text.data()), text.size());
       modify.szTip[text.size()] = L'\0';
-      Shell_NotifyIconW(NIM_MODIFY, &modify);
+      notifyIcon(NIM_MODIFY, &modify);
     }
     return true;
   }
@@ -135,7 +149,7 @@ class Tray final : public NativeTray, public MessageTarget {
     which.hWnd = window_;
     which.uID = iconId;
     RECT rect{};
-    if (SUCCEEDED(Shell_NotifyIconGetRect(&which, &rect))) {
+    if (SUCCEEDED(notifyIconRect(&which, &rect))) {
       anchor = POINT{rect.left, rect.top};
     } else if (!GetCursorPos(&anchor)) {
       return;

@@ -188,7 +188,14 @@ void emptyOverrideVariables() {
   SetEnvironmentVariableW(L"WEBVIEW2_RELEASE_CHANNEL_PREFERENCE", L"0");
 }
 
-base::Result<CreatedWebView> createWebView(HWND window, const std::string& profileFolder) {
+void loadRuntimeAhead() {
+  auto runtime = findInstalledRuntime();
+  // Kept loaded, as the creation keeps it.
+  if (runtime && *runtime) LoadLibraryW(wide((*runtime)->clientLibrary).c_str());
+}
+
+base::Result<CreatedWebView> createWebView(HWND window, const std::string& profileFolder,
+                                           const std::function<void()>& called) {
   const auto loaderFailure = [](base::Error error,
                                 std::source_location where = std::source_location::current()) {
     return base::wrapped(std::string(loaderPrefix), std::move(error), where);
@@ -204,14 +211,15 @@ base::Result<CreatedWebView> createWebView(HWND window, const std::string& profi
   const std::wstring folder = wide(profileFolder);
   // The options and the completion handler are the runtime's to hold for as long as it needs
   // them; the program keeps neither past the call.
-  const HRESULT called =
+  const HRESULT result =
       (*entry)(TRUE, 0, folder.c_str(),
                adopt<ICoreWebView2EnvironmentOptions>(new EnvironmentOptions()).Get(),
                environmentCompleted(creation, window).Get());
-  if (called != S_OK) {  // any nonzero result, S_FALSE included
+  if (result != S_OK) {  // any nonzero result, S_FALSE included
     creation->abandoned = true;
-    return loaderFailure(base::makeError(systemText(called)));
+    return loaderFailure(base::makeError(systemText(result)));
   }
+  if (called) called();
 
   if (auto waited = waitFor(*creation); !waited) {
     creation->abandoned = true;

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "base/error.hpp"
@@ -21,8 +22,14 @@ struct CreatedWebView {
 
 // Writes "[WebView2] Environment created successfully" when the environment has been created.
 // Whatever was created is closed again on failure. When the message loop is to end, the wait
-// gives up at once with an error that the caller does not report.
-base::Result<CreatedWebView> createWebView(HWND window, const std::string& profileFolder);
+// gives up at once with an error that the caller does not report. `called` runs once the
+// runtime's entry point has taken the call, before the wait for its answers.
+base::Result<CreatedWebView> createWebView(HWND window, const std::string& profileFolder,
+                                           const std::function<void()>& called = {});
+
+// Finds the installed runtime and loads its client library, from any thread, ahead of a
+// creation; failures are left for the creation to meet and report.
+void loadRuntimeAhead();
 
 // The WebView2 override variables emptied, the release channel preference "0".
 void emptyOverrideVariables();

@@ -1,7 +1,5 @@
 #include "shell/webview/resource_request_win.hpp"
 
-#include <shlwapi.h>
-
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -9,6 +7,7 @@
 #include <thread>
 #include <utility>
 
+#include "shell/system_library_win.hpp"
 #include "shell/thread/ui_thread_win.hpp"
 #include "shell/webview/report.hpp"
 #include "shell/webview/requests.hpp"
@@ -16,6 +15,13 @@
 
 namespace shell::webview2 {
 namespace {
+
+// Looked up, not imported: only the answers to requests need the shell's utility library.
+IStream* memoryStream(const BYTE* data, UINT size) {
+  using Fn = IStream*(WINAPI*)(const BYTE*, UINT);
+  static const auto create = systemExport<Fn>(L"shlwapi.dll", "SHCreateMemStream");
+  return create != nullptr ? create(data, size) : nullptr;
+}
 
 std::optional<std::string> header(ICoreWebView2HttpRequestHeaders* headers, const wchar_t* name) {
   LPWSTR value = nullptr;
@@ -60,8 +66,8 @@ std::string body(ICoreWebView2WebResourceRequest* request) {
 // Makes the response and hands it to the runtime.
 HRESULT put(ICoreWebView2Environment* environment, ICoreWebView2WebResourceRequestedEventArgs* args,
             const http::ResponseWriter::Collected& answer) {
-  const auto content = adopt(SHCreateMemStream(reinterpret_cast<const BYTE*>(answer.body.data()),
-                                               static_cast<UINT>(answer.body.size())));
+  const auto content = adopt(memoryStream(reinterpret_cast<const BYTE*>(answer.body.data()),
+                                          static_cast<UINT>(answer.body.size())));
   std::string headers;
   for (const auto& [name, value] : answer.headers) headers += name + ": " + value + "\r\n";
   ComPtr<ICoreWebView2WebResourceResponse> response;

@@ -137,8 +137,12 @@ class Host final : public WebViewHost {
     auto runtime = findInstalledRuntime();
     if (!runtime) return base::wrapped(std::string(versionPrefix), std::move(runtime.error()));
     if (*runtime) version_ = (*runtime)->version;
-    startFirstRequestTask();
-    if (auto built = build(); !built) return base::traced(std::move(built.error()));
+    // What waits until the runtime has been called starts while the runtime starts.
+    const auto called = [this] {
+      startFirstRequestTask();
+      if (events_.runtimeCalled) events_.runtimeCalled();
+    };
+    if (auto built = build(called); !built) return base::traced(std::move(built.error()));
     return {};
   }
 
@@ -146,8 +150,8 @@ class Host final : public WebViewHost {
   bool givenUpForTheEnd() const { return closed_ || messageLoopEnding(); }
 
   // Creation from the environment on: used for the first web view and for each rebuild.
-  base::Result<> build() {
-    auto created = createWebView(window_, profile_);
+  base::Result<> build(const std::function<void()>& called = {}) {
+    auto created = createWebView(window_, profile_, called);
     if (!created) return base::traced(std::move(created.error()));
     if (closed_) {  // the window closed while the creation waited
       created->controller->Close();
@@ -475,6 +479,8 @@ class Host final : public WebViewHost {
 };
 
 }  // namespace
+
+void WebViewHost::prepare() { loadRuntimeAhead(); }
 
 std::unique_ptr<WebViewHost> WebViewHost::make(HWND window, WebViewConfig config,
                                                WebViewEvents events, std::string startAddress) {

@@ -26,6 +26,8 @@ struct WebViewEvents {
   std::function<void(bool next)> focusLeft;
   // The page has the keyboard focus, whatever brought it there.
   std::function<void()> pageFocused;
+  // The first web view's creation has called the runtime and now waits for its answers.
+  std::function<void()> runtimeCalled;
 };
 
 class WebViewHost {
@@ -35,6 +37,10 @@ class WebViewHost {
   static std::unique_ptr<WebViewHost> make(HWND window, WebViewConfig config, WebViewEvents events,
                                            std::string startAddress);
   virtual ~WebViewHost() = default;
+
+  // What a creation can do ahead, on any thread: the runtime's client library loaded, so that
+  // the creation on the UI thread finds it in place. What goes wrong is left to the creation.
+  static void prepare();
 
   // Creates the web view and starts the first navigation, to the last set address: a navigate
   // while the creation waits (it keeps dispatching messages) changes where it goes. On failure

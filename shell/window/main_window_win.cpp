@@ -84,6 +84,8 @@ class MainWindow final : public NativeWindow,
   }
 
   // NativeWindow
+  void prepare() override { WebViewHost::prepare(); }
+
   void create() override {
     if (created_) return;
     created_ = true;
@@ -128,6 +130,9 @@ class MainWindow final : public NativeWindow,
     };
     events.pageFocused = [weak] {
       if (auto self = weak.lock()) self->focus_.pageGotFocus();
+    };
+    events.runtimeCalled = [weak] {
+      if (auto self = weak.lock()) self->app_.webViewCreationStarted();
     };
     std::string start;
     {
@@ -314,10 +319,6 @@ class MainWindow final : public NativeWindow,
       showOnUi();
       RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     }
-    if (!appeared_) {
-      appeared_ = true;
-      app_.windowAppeared();
-    }
   }
 
   void stopFallback() {
@@ -442,7 +443,6 @@ class MainWindow final : public NativeWindow,
   bool minimised_ = false;
   FocusParking focus_;
   bool fullScreen_ = false;
-  bool appeared_ = false;
   LONG savedStyle_ = 0;
   WINDOWPLACEMENT savedPlacement_{};
   std::atomic<bool> closingBegun_{false};

@@ -6,8 +6,11 @@
 // put-response (the last four: CreateWebResourceResponse refuses, refuses once, answers S_OK
 // with no response; put_Response refuses), VESPERLIN_STANDIN_DELAY_MS=<ms before the
 // environment is handed over>, VESPERLIN_STANDIN_CONTROLLER_DELAY_MS=<ms before the controller
-// is handed over>, VESPERLIN_STANDIN_HOLD_NAVIGATIONS=1 (navigations complete only on
-// "navigate-complete"). While it runs: WM_COPYDATA text to the message-only window of class
+// is handed over>, VESPERLIN_STANDIN_REALISTIC=1 (a real runtime's start: the environment and
+// the controller each take a few hundred milliseconds, unless the two delays say otherwise),
+// VESPERLIN_STANDIN_HOLD_NAVIGATIONS=1 (navigations complete only on "navigate-complete"). The
+// entry point journals "entry-age-ms <ms>", how old the process was when a host called it.
+// While it runs: WM_COPYDATA text to the message-only window of class
 // "VesperlinStandInControl"; each command is journaled as "command <text>" and, once carried
 // out, "done <text>":
 //   process-failed <kind>      fullscreen <0|1>          key <vk> <alt 0|1>
@@ -75,6 +78,21 @@ Queue& queue() {
 
 constexpr UINT runWork = WM_APP + 1;
 constexpr UINT runCommandMessage = WM_APP + 2;
+// A real runtime starts its browser process before the environment is ready, and a renderer
+// before the controller is: a few hundred milliseconds each on an ordinary machine.
+constexpr unsigned realisticEnvironmentMs = 300;
+constexpr unsigned realisticControllerMs = 300;
+
+// How long the process had lived when the host called the runtime, in milliseconds.
+double processAgeMs() {
+  FILETIME created{}, exited{}, kernel{}, user{}, now{};
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return -1;
+  GetSystemTimePreciseAsFileTime(&now);
+  const auto ticks = [](const FILETIME& t) {
+    return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+  };
+  return static_cast<double>(static_cast<long long>(ticks(now) - ticks(created))) / 10000.0;
+}
 
 bool parseNumber(std::string_view text, int& out) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
@@ -194,6 +212,10 @@ Behaviour& behaviour() {
   static Behaviour b = [] {
     Behaviour made;
     made.fail = environment(L"VESPERLIN_STANDIN_FAIL");
+    if (environment(L"VESPERLIN_STANDIN_REALISTIC") == "1") {
+      made.delayMs = realisticEnvironmentMs;
+      made.controllerDelayMs = realisticControllerMs;
+    }
     int delay = 0;
     if (parseNumber(environment(L"VESPERLIN_STANDIN_DELAY_MS"), delay) && delay > 0) {
       made.delayMs = static_cast<unsigned>(delay);
@@ -347,6 +369,8 @@ extern "C" HRESULT STDMETHODCALLTYPE CreateWebViewEnvironmentWithOptionsInternal
     IUnknown* environmentOptions,
     ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
   using namespace standin;
+  // Taken first, before the journal's own writes add to it.
+  const double age = processAgeMs();
   journal("entry " + std::to_string(checkRunningInstance) + " " + std::to_string(runtimeType));
   journal("profile " + narrow(userDataFolder));
   for (const wchar_t* name :
@@ -356,6 +380,9 @@ extern "C" HRESULT STDMETHODCALLTYPE CreateWebViewEnvironmentWithOptionsInternal
     journal("env " + narrow(name) + "=" + printable(environment(name), 200));
   }
   journalOptions(environmentOptions);
+  char ageText[32];
+  std::snprintf(ageText, sizeof ageText, "entry-age-ms %.1f", age);
+  journal(ageText);
   if (handler == nullptr) return E_POINTER;
   // A host may free the client library as soon as this call returns; the runtime's windows,
   // threads and objects live in it, so it keeps itself loaded until the process ends.

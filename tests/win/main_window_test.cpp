@@ -107,16 +107,35 @@ TEST_F(MainWindow, OpeningFromTheTrayRestoresAMinimisedWindow) {
   EXPECT_TRUE(harness::waitUntil([&] { return !IsIconic(window) && IsWindowVisible(window); }, 5000));
 }
 
-// The web view's creation can take long (a cold runtime); the window and the tray icon must not
-// wait for it, whichever of the two the shell creates first.
+// The web view's creation can take long (a cold runtime, held back here at either of its two
+// steps); the window and the tray icon must not wait for it, whichever of the two the shell
+// creates first.
 TEST_F(MainWindow, TheWindowAndTheTrayIconExistWhileTheWebViewIsStillBeingCreated) {
-  for (int start = 0; start < 8; ++start) {
-    Child child = Child::start({}, options({{L"VESPERLIN_STANDIN_DELAY_MS", L"40000"}}));
-    EXPECT_NE(mainWindow(child), nullptr) << "start " << start;
-    EXPECT_NE(trayWindow(child), nullptr) << "start " << start;
-    EXPECT_EQ(harness::count(journal(), "environment.CreateCoreWebView2Controller"), 0u) << journal();
-    child.kill();
-    child.wait(5000);
+  const struct {
+    const char* heldBack;
+    const wchar_t* delay;
+    std::size_t controllersAsked;  // by the time the runtime holds back
+  } cases[] = {
+      {"the environment", L"VESPERLIN_STANDIN_DELAY_MS", 0},
+      {"the controller", L"VESPERLIN_STANDIN_CONTROLLER_DELAY_MS", 1},
+  };
+  for (const auto& c : cases) {
+    for (int start = 0; start < 8; ++start) {
+      SCOPED_TRACE(std::string(c.heldBack) + " held back, start " + std::to_string(start));
+      DeleteFileW(journalPath_.c_str());  // each start's journal alone
+      Child child = Child::start({}, options({{c.delay, L"40000"}}));
+      if (c.controllersAsked > 0) {
+        ASSERT_TRUE(waitForJournal("environment.CreateCoreWebView2Controller\n")) << journal();
+      }
+      EXPECT_NE(mainWindow(child), nullptr);
+      EXPECT_NE(trayWindow(child), nullptr);
+      EXPECT_EQ(harness::count(journal(), "environment.CreateCoreWebView2Controller\n"),
+                c.controllersAsked)
+          << journal();
+      EXPECT_EQ(harness::count(journal(), "controller-created"), 0u) << journal();
+      child.kill();
+      child.wait(5000);
+    }
   }
 }
 
