@@ -92,8 +92,7 @@ class ApplicationImpl final : public Application, public AppInternals, public Me
     // hand-over usually comes second and runs while the first window waits for the runtime.
     startTrayCreations();
 
-    startup::subscribeConsoleHook();
-    if (windowsSnapshot().empty()) startDeferredWork();
+    startup::subscribeConsoleHook([this] { quit(); });
 
     // The flag, not only WM_QUIT, ends the loop: a modal loop that ran inside the last message
     // may have swallowed the WM_QUIT.
@@ -225,17 +224,13 @@ class ApplicationImpl final : public Application, public AppInternals, public Me
       std::thread([tray] { handOver([tray] { tray->create(); }); }).detach();
   }
 
-  // Until the first window has called the runtime, every thread started and every task that
-  // runs beside the UI thread delays that call; what can wait starts once it has been made,
-  // while the runtime starts up. Runs on the UI thread, once.
+  // Until the first window has called the runtime, every task that runs beside the UI thread
+  // delays that call. The window's icon is wanted only once its web view exists, so the image
+  // is decoded on a task of its own from the call on. Runs on the UI thread, once.
   void startDeferredWork() {
-    if (deferredStarted_) return;
-    deferredStarted_ = true;
-    // The window's icon is wanted only once its web view exists; the image is decoded on a
-    // task of its own meanwhile.
+    if (icon_.valid()) return;
     icon_ =
         std::async(std::launch::async, [png = settings_.icon] { return iconFrom(png); }).share();
-    startup::startConsoleHookTask([this] { quit(); });
   }
 
   void removeTrayIcons() {
@@ -273,7 +268,6 @@ class ApplicationImpl final : public Application, public AppInternals, public Me
   HWND dispatch_ = nullptr;
   HWND instanceWindow_ = nullptr;
   std::shared_future<HICON> icon_;
-  bool deferredStarted_ = false;  // UI thread only
 
   mutable std::shared_mutex displaysLock_;
   std::vector<geometry::Display> displays_;

@@ -34,7 +34,6 @@ WindowsVersion readWindowsVersion() {
 
 struct ConsoleHook {
   std::atomic<bool> subscribed{false};
-  std::atomic<bool> taskStarted{false};
   FirstConsoleEvent first;
 };
 
@@ -92,11 +91,9 @@ WindowsVersion windowsVersion() { return preparations().version; }
 
 UINT taskbarCreatedMessage() { return preparations().taskbarCreated; }
 
-void subscribeConsoleHook() { consoleHook().subscribed = true; }
-
-void startConsoleHookTask(std::function<void()> onFirst) {
+void subscribeConsoleHook(std::function<void()> onFirst) {
   ConsoleHook& hook = consoleHook();
-  if (hook.taskStarted.exchange(true)) return;
+  if (hook.subscribed.exchange(true)) return;
   std::thread([&hook, onFirst = std::move(onFirst)] {
     hook.first.waitForFirst();
     onFirst();

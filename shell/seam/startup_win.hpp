@@ -15,11 +15,8 @@ WindowsVersion windowsVersion();
 // "TaskbarCreated", registered before main().
 UINT taskbarCreatedMessage();
 
-// From now on console control events are taken, and the first one is kept for the task below.
-// Before this, every event is passed on to the system.
-void subscribeConsoleHook();
-// Starts, once, the background task that runs `onFirst` once the first event taken has come,
-// whether it came before or after the task started.
-void startConsoleHookTask(std::function<void()> onFirst);
+// From now on console control events are taken: the first one makes `onFirst` run once, on a
+// background task. Before this, every event is passed on to the system.
+void subscribeConsoleHook(std::function<void()> onFirst);
 
 }  // namespace shell::startup
